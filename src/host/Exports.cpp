@@ -1,0 +1,301 @@
+// The 23 exported functions. Each runs in the library's floating-point mode and
+// gives the caller's mode back on return; no exception leaves any of them.
+
+#include "host/QuillornExports.h"
+
+#include "host/GuidText.h"
+#include "host/LibraryState.h"
+#include "host/TDelphiDirectXPluginBase.h"
+#include "host/TEffectRegistration.h"
+#include "platform/ErrorReport.h"
+#include "platform/ScopedFloatMode.h"
+#include "platform/TForm.h"
+
+#include <cstring>
+#include <string>
+
+using namespace quillorn;
+
+namespace
+{
+
+TEditorSizeCache SizeCache;
+
+TDelphiDirectXPluginBase* EffectOf(QuillornEffect effect)
+{
+    return reinterpret_cast<TDelphiDirectXPluginBase*>(effect);
+}
+
+int32_t CopyName(const std::string& name, char* buffer, int32_t maxLength)
+{
+    CheckRegistered();
+    const size_t count = maxLength > 0 ? std::min(name.size(), static_cast<size_t>(maxLength)) : 0;
+    std::memcpy(buffer, name.data(), count);
+    buffer[count] = '\0';
+    return 0;
+}
+
+int32_t CopyGuid(const std::string& text, void* guid)
+{
+    CheckRegistered();
+    TGuidBytes bytes;
+    GuidFromText(text, bytes);
+    std::memcpy(guid, bytes.data(), bytes.size());
+    return 0;
+}
+
+TForm* NewEditor()
+{
+    const TEditorClass editorClass = Registration().EditorClass;
+    return editorClass != nullptr ? editorClass() : nullptr;
+}
+
+// Runs body in the library's mode; any exception becomes the fallback result.
+template <class R, class F> R Guarded(R fallback, F&& body) noexcept
+{
+    ScopedFloatMode mode;
+    try
+    {
+        return body();
+    }
+    catch (...)
+    {
+        return fallback;
+    }
+}
+
+} // namespace
+
+namespace quillorn
+{
+
+const TEditorSizeCache& EditorSizeCache() noexcept
+{
+    return SizeCache;
+}
+
+void UnloadLibraryState() noexcept
+{
+    ScopedFloatMode mode;
+    try
+    {
+        if (SizeCache.MeasuredEditor != nullptr && !SizeCache.MeasuredEditorHandedOut)
+        {
+            delete SizeCache.MeasuredEditor;
+            SizeCache.MeasuredEditor = nullptr;
+        }
+        ReleaseRegistrationTexts();
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace quillorn
+
+extern "C"
+{
+
+    int32_t QUILLORN_CALL DelphiDDXSDKVersion()
+    {
+        return Guarded(0, [] { return QuillornInterfaceVersion; });
+    }
+
+    int32_t QUILLORN_CALL DelphiEffectCLSID(void* guid)
+    {
+        return Guarded(0, [&] { return CopyGuid(Registration().EffectCLSID, guid); });
+    }
+
+    int32_t QUILLORN_CALL DelphiPropertiesCLSID(void* guid)
+    {
+        return Guarded(0, [&] { return CopyGuid(Registration().PropertiesCLSID, guid); });
+    }
+
+    int32_t QUILLORN_CALL DelphiEffectName(char* buffer, int32_t maxLength)
+    {
+        return Guarded(0, [&] { return CopyName(Registration().EffectName, buffer, maxLength); });
+    }
+
+    int32_t QUILLORN_CALL DelphiEffectDesc(char* buffer, int32_t maxLength)
+    {
+        return Guarded(0, [&] { return CopyName(Registration().EffectDesc, buffer, maxLength); });
+    }
+
+    int32_t QUILLORN_CALL DelphiEffectHelpFile(char* buffer, int32_t maxLength)
+    {
+        return Guarded(0,
+                       [&] { return CopyName(Registration().EffectHelpFile, buffer, maxLength); });
+    }
+
+    int32_t QUILLORN_CALL DelphiPropertiesName(char* buffer, int32_t maxLength)
+    {
+        return Guarded(0,
+                       [&] { return CopyName(Registration().PropertiesName, buffer, maxLength); });
+    }
+
+    QuillornEffect QUILLORN_CALL DelphiCreateEffect()
+    {
+        return Guarded(QuillornEffect{0},
+                       []
+                       {
+                           CheckRegistered();
+                           const TEffectClass effectClass = Registration().EffectClass;
+                           return effectClass != nullptr
+                                      ? reinterpret_cast<QuillornEffect>(effectClass())
+                                      : QuillornEffect{0};
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiFreeEffect(QuillornEffect effect)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           delete EffectOf(effect);
+                           ShowPendingErrors();
+                           return 0;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiCheckInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->CheckInputFormat(format); });
+    }
+
+    int32_t QUILLORN_CALL DelphiSetInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->SetInputFormat(format); });
+    }
+
+    int32_t QUILLORN_CALL DelphiSetParameter(QuillornEffect effect, int32_t index, float value)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->SetParameter(index, value); });
+    }
+
+    float QUILLORN_CALL DelphiGetParameter(QuillornEffect effect, int32_t index)
+    {
+        return Guarded(0.0f, [&] { return EffectOf(effect)->GetParameter(index); });
+    }
+
+    int32_t QUILLORN_CALL DelphiGetParamsDirty(QuillornEffect effect)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->GetParamsDirty(); });
+    }
+
+    int32_t QUILLORN_CALL DelphiSetParamsDirty(QuillornEffect effect, int32_t flag)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           EffectOf(effect)->SetParamsDirty(flag);
+                           return 0;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiStartTransform(QuillornEffect effect)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->StartTransform(); });
+    }
+
+    int32_t QUILLORN_CALL DelphiStopTransform(QuillornEffect effect)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           const int32_t result = EffectOf(effect)->StopTransform();
+                           ShowPendingErrors();
+                           return result;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiTransformInPlace(QuillornEffect effect, void* data, int32_t frames)
+    {
+        return Guarded(0, [&] { return EffectOf(effect)->TransformInPlace(data, frames); });
+    }
+
+    int32_t QUILLORN_CALL DelphiGetEditorSize(int32_t* width, int32_t* height)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           if (SizeCache.EditorWidth == -1)
+                           {
+                               TForm* editor = NewEditor();
+                               if (editor != nullptr)
+                               {
+                                   SizeCache.MeasuredEditor = editor;
+                                   editor->SetVisible(false);
+                                   SizeCache.EditorWidth = editor->ClientWidth();
+                                   SizeCache.EditorHeight = editor->ClientHeight();
+                               }
+                           }
+                           *width = SizeCache.EditorWidth;
+                           *height = SizeCache.EditorHeight;
+                           return 0;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiCreateEditor(int32_t, QuillornWindow parent, QuillornWindow* window,
+                                             QuillornEditor* editorOut)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           CheckRegistered();
+                           TForm* editor = nullptr;
+                           if (SizeCache.MeasuredEditor != nullptr &&
+                               !SizeCache.MeasuredEditorHandedOut)
+                           {
+                               editor = SizeCache.MeasuredEditor;
+                               SizeCache.MeasuredEditorHandedOut = true;
+                           }
+                           else
+                           {
+                               editor = NewEditor();
+                           }
+                           if (editor == nullptr)
+                               return 0;
+                           editor->SetVisible(false);
+                           editor->SetParentWindow(parent);
+                           editor->MoveTo(0, 0);
+                           editor->SetVisible(true);
+                           *window = editor->Handle();
+                           *editorOut = reinterpret_cast<QuillornEditor>(editor);
+                           return 0;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiConnectEditor(QuillornEffect effect, QuillornEditor editor)
+    {
+        return Guarded(
+            0, [&] { return EffectOf(effect)->ConnectEditor(reinterpret_cast<TForm*>(editor)); });
+    }
+
+    int32_t QUILLORN_CALL DelphiFocusEditor(QuillornEffect effect)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           const int32_t result = EffectOf(effect)->FocusEditor();
+                           ShowPendingErrors();
+                           return result;
+                       });
+    }
+
+    int32_t QUILLORN_CALL DelphiDestroyEditor(QuillornEffect effect)
+    {
+        return Guarded(0,
+                       [&]
+                       {
+                           TForm* editor = EffectOf(effect)->TakeEditorForm();
+                           if (editor != nullptr)
+                           {
+                               editor->SetEnabled(false);
+                               editor->SetVisible(false);
+                               delete editor;
+                           }
+                           return 0;
+                       });
+    }
+
+} // extern "C"

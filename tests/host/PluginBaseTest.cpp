@@ -1,0 +1,155 @@
+#include "host/TDelphiDirectXPluginBase.h"
+#include "platform/TForm.h"
+
+#include <gtest/gtest.h>
+
+namespace quillorn
+{
+namespace
+{
+
+class TTestEffect : public TDelphiDirectXPluginBase
+{
+public:
+    int32_t TransformInPlace(void*, int32_t) override { return 0; }
+    void EditorConnected() override { ++Connected; }
+    void ParameterChanged(int32_t index, float value) override
+    {
+        ++Changed;
+        LastIndex = index;
+        LastValue = value;
+    }
+    int Connected = 0;
+    int Changed = 0;
+    int32_t LastIndex = -1;
+    float LastValue = 0;
+};
+
+TWaveFormatEx Format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    TWaveFormatEx f{};
+    f.wFormatTag = tag;
+    f.nChannels = channels;
+    f.nSamplesPerSec = rate;
+    f.wBitsPerSample = bits;
+    return f;
+}
+
+TEST(PluginBase, DecodeWaveFormatRecognisesFloat32AndPcm16Only)
+{
+    struct Case
+    {
+        uint16_t tag, bits;
+        TFormatCode code;
+    };
+    const Case cases[] = {
+        {3, 32, fmtFloat32}, {1, 16, fmtPCM16},   {1, 24, fmtUnknown},      {3, 64, fmtUnknown},
+        {1, 32, fmtUnknown}, {3, 16, fmtUnknown}, {0xFFFE, 16, fmtUnknown},
+    };
+    for (const Case& c : cases)
+    {
+        TWaveFormatEx f = Format(c.tag, 2, 48000, c.bits);
+        f.nAvgBytesPerSec = 12345; // never read
+        f.nBlockAlign = 77;
+        const TDecodedFormat d = DecodeWaveFormat(f);
+        EXPECT_EQ(d.FormatCode, c.code) << "tag " << c.tag << " bits " << c.bits;
+        EXPECT_EQ(d.Channels, 2);
+        EXPECT_EQ(d.SampleRate, 48000);
+    }
+}
+
+TEST(PluginBase, CheckInputFormatByFormatAndChannelsNeverByRate)
+{
+    TTestEffect base;
+    struct Case
+    {
+        uint16_t tag, channels, bits;
+        int32_t monoOnly, monoAndStereo;
+    };
+    const Case cases[] = {
+        {3, 1, 32, -1, -1}, {3, 2, 32, 0, -1}, {1, 1, 16, -1, -1}, {1, 2, 16, 0, -1},
+        {1, 1, 24, 0, 0},   {3, 2, 64, 0, 0},  {3, 0, 32, 0, 0},   {1, 6, 16, 0, 0},
+    };
+    for (const Case& c : cases)
+        for (uint32_t rate : {1u, 8000u, 44100u, 192000u, 0xFFFFFFFFu})
+        {
+            const TWaveFormatEx f = Format(c.tag, c.channels, rate, c.bits);
+            base.SetSupportedChannels(ByteSetOf(1));
+            EXPECT_EQ(base.CheckInputFormat(&f), c.monoOnly);
+            base.SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
+            EXPECT_EQ(base.CheckInputFormat(&f), c.monoAndStereo);
+        }
+}
+
+TEST(PluginBase, SetInputFormatStoresEvenRefusedFormats)
+{
+    TTestEffect base;
+    EXPECT_EQ(base.GetSampleRate(), 0);
+    const TWaveFormatEx f = Format(1, 6, 96000, 24);
+    EXPECT_EQ(base.SetInputFormat(&f), 0);
+    EXPECT_EQ(base.GetFormatCode(), fmtUnknown);
+    EXPECT_EQ(base.GetChannels(), 6);
+    EXPECT_EQ(base.GetSampleRate(), 96000);
+}
+
+TEST(PluginBase, SetParameterStoresUnclampedAndSetsDirty)
+{
+    TTestEffect base;
+    EXPECT_EQ(base.GetParamsDirty(), 0);
+    EXPECT_EQ(base.SetParameter(4, 1.7f), 0);
+    EXPECT_EQ(base.GetParameter(4), 1.7f);
+    EXPECT_EQ(base.GetParamsDirty(), -1);
+    EXPECT_EQ(base.Changed, 0) << "no editor connected, no hook";
+
+    base.SetParamsDirty(0);
+    EXPECT_EQ(base.GetParamsDirty(), 0);
+    base.SetParamsDirty(5);
+    EXPECT_EQ(base.GetParamsDirty(), -1);
+}
+
+TEST(PluginBase, IndexOutsideTheStoreIsRefused)
+{
+    TTestEffect base;
+    for (int32_t index : {-1, 32, 1000, INT32_MIN})
+    {
+        EXPECT_EQ(base.SetParameter(index, 0.5f), 0);
+        EXPECT_EQ(base.GetParameter(index), 0.0f);
+    }
+    EXPECT_EQ(base.GetParamsDirty(), 0);
+    base.SetParameter(31, 0.25f);
+    EXPECT_EQ(base.GetParameter(31), 0.25f);
+}
+
+TEST(PluginBase, EditorConnectionAndHooks)
+{
+    TTestEffect base;
+    EXPECT_EQ(base.FocusEditor(), 0);
+    EXPECT_EQ(base.ConnectEditor(nullptr), 0);
+    EXPECT_EQ(base.Connected, 0);
+
+    struct TCounted : TControl
+    {
+    };
+    TForm form(10, 10);
+    auto& a = form.AddControl<TCounted>();
+    auto& b = form.AddControl<TCounted>();
+    base.ConnectEditor(&form);
+    EXPECT_EQ(base.Connected, 1);
+    EXPECT_EQ(base.GetEditorForm(), &form);
+
+    base.SetParameter(7, 0.3f);
+    EXPECT_EQ(base.Changed, 1);
+    EXPECT_EQ(base.LastIndex, 7);
+    EXPECT_EQ(base.LastValue, 0.3f);
+
+    base.FocusEditor();
+    EXPECT_EQ(a.InvalidationCount(), 1);
+    EXPECT_EQ(b.InvalidationCount(), 1);
+
+    base.ConnectEditor(nullptr);
+    EXPECT_EQ(base.GetEditorForm(), nullptr);
+    EXPECT_EQ(base.Connected, 1);
+}
+
+} // namespace
+} // namespace quillorn
