@@ -10,8 +10,10 @@ function(quillorn_add_test name)
     target_link_libraries(${name} PRIVATE quillorn_flags GTest::gtest_main ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     if(CMAKE_CROSSCOMPILING AND NOT ARG_ISOLATED)
+        # The programs find the DLL beside them.
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QUILLORN_LIBRARY=$<TARGET_FILE:quillorn>")
+    elseif(CMAKE_CROSSCOMPILING)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "QUILLORN_LIBRARY=$<TARGET_FILE:quillorn>")

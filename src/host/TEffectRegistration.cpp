@@ -3,17 +3,20 @@
 #include "platform/MessageBox.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace quillorn
 {
 
 namespace
 {
-// Never destroyed by the runtime: the library's unload releases the texts
-// itself, and the order of static destructors against it is not defined.
+// Built in static storage and never destroyed by the runtime: the library's
+// unload releases the texts itself, and the order of static destructors
+// against the unload is not defined.
 TEffectRegistration& Record()
 {
-    static TEffectRegistration* const record = new TEffectRegistration();
+    alignas(TEffectRegistration) static unsigned char storage[sizeof(TEffectRegistration)];
+    static TEffectRegistration* const record = new (storage) TEffectRegistration();
     return *record;
 }
 } // namespace
