@@ -1,0 +1,121 @@
+#include "pitch/tPitchTrackerB.h"
+
+#include "pitch/PitchTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+using pitchtest::Sine;
+
+struct Pick
+{
+    int Sample;       // index of the input sample at which the pick happened
+    int32_t Position; // the picked crossing's counter value
+    float Frequency;  // the estimate after it
+};
+
+// Feeds x and records every pick that moved the last picked position.
+std::vector<Pick> Track(tPitchTrackerB& tracker, const std::vector<float>& x)
+{
+    std::vector<Pick> picks;
+    for (std::size_t n = 0; n < x.size(); ++n)
+    {
+        const int32_t before = tracker.LastPicked();
+        tracker.Process(x[n]);
+        if (tracker.LastPicked() != before)
+        {
+            picks.push_back({static_cast<int>(n), tracker.LastPicked(), tracker.Frequency()});
+        }
+    }
+    return picks;
+}
+
+TEST(tPitchTrackerB, MeasuresA220HzSineInWholeSamples)
+{
+    tPitchTrackerB tracker(44100);
+    const int count = 44100;
+    const std::vector<Pick> picks = Track(tracker, Sine(220.0, 44100.0, count));
+    // One pick per cycle; the first is measured against position 0.
+    ASSERT_NEAR(static_cast<double>(picks.size()), 220.0 * count / 44100.0, 3.0);
+    EXPECT_EQ(picks[0].Frequency, 44100.0f / static_cast<float>(picks[0].Position));
+    for (std::size_t i = 1; i < picks.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const int32_t d = picks[i].Position - picks[i - 1].Position;
+        ASSERT_TRUE(d == 200 || d == 201) << d;
+        EXPECT_EQ(picks[i].Frequency, 44100.0f / static_cast<float>(d));
+    }
+}
+
+TEST(tPitchTrackerB, HoldsTheEstimateThroughSilence)
+{
+    tPitchTrackerB tracker(44100);
+    Track(tracker, Sine(220.0, 44100.0, 22050));
+    const float held = tracker.Frequency();
+    ASSERT_GT(held, 219.0f);
+    ASSERT_LT(held, 221.0f);
+    const std::vector<Pick> picks = Track(tracker, std::vector<float>(88200, 0.0f));
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(tracker.Frequency(), held);
+}
+
+// A sine of period 46 with an upward crossing at counter value 65500: the
+// next one, at 65546, is counter value 10 after the wrap.
+TEST(tPitchTrackerB, MeasuresPeriodsAcrossTheCounterWrap)
+{
+    tPitchTrackerB tracker(44100);
+    const double phase = -2.0 * std::numbers::pi * (65500.0 - 0.5) / 46.0;
+    const std::vector<Pick> picks =
+        Track(tracker, Sine(44100.0 / 46.0, 44100.0, 66000, 0.5, phase));
+    bool sawWrap = false;
+    for (std::size_t i = 1; i < picks.size(); ++i)
+    {
+        if (picks[i - 1].Position == 65500 && picks[i].Position == 10)
+        {
+            sawWrap = true;
+            EXPECT_EQ(picks[i].Frequency, 44100.0f / 46.0f);
+        }
+    }
+    EXPECT_TRUE(sawWrap);
+    EXPECT_EQ(tracker.Counter(), 66000 % 65536);
+}
+
+TEST(tPitchTrackerB, SetSampleRateResetsOnlyOnANewRate)
+{
+    tPitchTrackerB tracker(0);
+    EXPECT_EQ(tracker.SampleRate(), 0);
+    EXPECT_EQ(tracker.Analyser().Filter().Frequency(), 0.0f); // not designed yet
+
+    tracker.SetSampleRate(44100);
+    EXPECT_EQ(tracker.Analyser().Filter().Frequency(), 1000.0f);
+    Track(tracker, Sine(220.0, 44100.0, 10000));
+    const float frequency = tracker.Frequency();
+    ASSERT_GT(frequency, 0.0f);
+
+    tracker.SetSampleRate(44100);
+    EXPECT_EQ(tracker.Frequency(), frequency);
+    EXPECT_EQ(tracker.Counter(), 10000);
+
+    tracker.SetSampleRate(48000);
+    EXPECT_EQ(tracker.SampleRate(), 48000);
+    EXPECT_EQ(tracker.Frequency(), 0.0f);
+    EXPECT_EQ(tracker.Counter(), 0);
+    EXPECT_EQ(tracker.LastPicked(), 0);
+    EXPECT_EQ(tracker.Keeper().SampleRate(), 0); // the keeper keeps its rate
+
+    // The estimate now divides the new rate.
+    const std::vector<Pick> picks = Track(tracker, Sine(220.0, 48000.0, 10000));
+    ASSERT_GT(picks.size(), 2u);
+    const int32_t d = picks.back().Position - picks[picks.size() - 2].Position;
+    EXPECT_EQ(picks.back().Frequency, 48000.0f / static_cast<float>(d));
+}
+
+} // namespace
+} // namespace quillorn
