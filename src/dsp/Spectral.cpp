@@ -1,0 +1,248 @@
+#include "dsp/Spectral.h"
+
+#include "dsp/SafeRound.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace quillorn
+{
+
+namespace
+{
+
+// The twiddle recurrence of both transforms: (wr, wi) advances by the
+// rotation (1 + wpr, wpi) with wpr = -2 sin^2(theta/2), wpi = sin theta. The
+// values are kept in single precision on purpose, so every build produces
+// the same rounding.
+struct TTwiddle
+{
+    float Wpr;
+    float Wpi;
+
+    explicit TTwiddle(double theta) noexcept
+    {
+        const double s = std::sin(0.5 * theta);
+        Wpr = static_cast<float>(-2.0 * s * s);
+        Wpi = static_cast<float>(std::sin(theta));
+    }
+
+    void Advance(float& wr, float& wi) const noexcept
+    {
+        const double r = wr;
+        const double i = wi;
+        wr = static_cast<float>(r + (r * Wpr - i * Wpi));
+        wi = static_cast<float>(i + (i * Wpr + r * Wpi));
+    }
+};
+
+} // namespace
+
+void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
+{
+    const int32_t n = 2 * count;
+    // Bit-reversal permutation of the complex pairs.
+    int32_t j = 0;
+    for (int32_t i = 0; i < n; i += 2)
+    {
+        if (j > i)
+        {
+            std::swap(data[j], data[i]);
+            std::swap(data[j + 1], data[i + 1]);
+        }
+        int32_t m = count;
+        while (m >= 2 && j >= m)
+        {
+            j -= m;
+            m >>= 1;
+        }
+        j += m;
+    }
+    // Danielson-Lanczos butterflies.
+    constexpr double TwoPi = 6.28318530717959;
+    for (int32_t mmax = 2; n > mmax; mmax *= 2)
+    {
+        const int32_t step = 2 * mmax;
+        const TTwiddle twiddle(TwoPi / double(sign * mmax));
+        float wr = 1.0f;
+        float wi = 0.0f;
+        for (int32_t m = 0; m < mmax; m += 2)
+        {
+            for (int32_t i = m; i < n; i += step)
+            {
+                const int32_t k = i + mmax;
+                const double tr = double(wr) * data[k] - double(wi) * data[k + 1];
+                const double ti = double(wr) * data[k + 1] + double(wi) * data[k];
+                data[k] = static_cast<float>(data[i] - tr);
+                data[k + 1] = static_cast<float>(data[i + 1] - ti);
+                data[i] = static_cast<float>(data[i] + tr);
+                data[i + 1] = static_cast<float>(data[i + 1] + ti);
+            }
+            twiddle.Advance(wr, wi);
+        }
+    }
+}
+
+void RealFFT(float* data, int32_t count, int32_t sign) noexcept
+{
+    const int32_t n = 2 * count;
+    const bool forward = sign == 1;
+    double theta = std::numbers::pi / double(count);
+    double c2 = 0.5;
+    if (forward)
+    {
+        c2 = -0.5;
+        ComplexFFT(data, count, 1);
+    }
+    else
+        theta = -theta;
+    constexpr double c1 = 0.5;
+    const TTwiddle twiddle(theta);
+    float wr = static_cast<float>(1.0 + double(twiddle.Wpr));
+    float wi = twiddle.Wpi;
+    // Separates the transforms of the even and odd samples, bin i and its
+    // mirror n/2 - i together.
+    for (int32_t i = 1; i < count / 2; ++i)
+    {
+        float* a = data + 2 * i;
+        float* b = data + n - 2 * i;
+        const double h1r = c1 * (double(a[0]) + b[0]);
+        const double h1i = c1 * (double(a[1]) - b[1]);
+        const double h2r = -c2 * (double(a[1]) + b[1]);
+        const double h2i = c2 * (double(a[0]) - b[0]);
+        a[0] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+        a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+        b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+        b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+        twiddle.Advance(wr, wi);
+    }
+    const double h = data[0];
+    if (forward)
+    {
+        data[0] = static_cast<float>(h + data[1]);
+        data[1] = static_cast<float>(h - data[1]);
+    }
+    else
+    {
+        data[0] = static_cast<float>(c1 * (h + data[1]));
+        data[1] = static_cast<float>(c1 * (h - data[1]));
+        ComplexFFT(data, count, -1);
+    }
+}
+
+void UnpackNyquist(float* data, int32_t n) noexcept
+{
+    data[n] = data[1];
+    data[n + 1] = 0.0f;
+    data[1] = 0.0f;
+}
+
+void PackNyquist(float* data, int32_t n) noexcept
+{
+    data[1] = data[n];
+}
+
+void AutoCorrelate(float* data, int32_t n) noexcept
+{
+    const int32_t half = n / 2;
+    RealFFT(data, half, 1);
+    UnpackNyquist(data, n);
+    // The power spectrum; the imaginary parts become im x re - re x im, which
+    // is 0 for finite values and lets a NaN through.
+    for (int32_t j = 0; j <= half; ++j)
+    {
+        const double re = data[2 * j];
+        const double im = data[2 * j + 1];
+        data[2 * j] = static_cast<float>((re * re + im * im) / half);
+        data[2 * j + 1] = static_cast<float>((im * re - re * im) / half);
+    }
+    PackNyquist(data, n);
+    RealFFT(data, half, -1);
+}
+
+void ConditionFrame(float* data, int32_t n) noexcept
+{
+    float peak = 0.0f;
+    for (int32_t i = 0; i < n; ++i)
+        peak = std::fmax(peak, std::fabs(data[i]));
+    if (peak > 1e-6)
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float x = static_cast<float>(double(data[i]) * 4.0 / peak);
+            data[i] = x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x;
+        }
+    const int32_t e = n / 8;
+    for (int32_t i = 1; i <= e; ++i)
+        data[i - 1] = static_cast<float>(double(data[i - 1]) * i / e);
+    for (int32_t i = n - e; i <= n; ++i)
+        data[i - 1] = static_cast<float>(double(data[i - 1]) * (n - i) / e);
+    for (int32_t i = 1; i <= n; ++i)
+        data[i - 1] = static_cast<float>(double(data[i - 1]) * (n - i) / n);
+}
+
+float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
+                 int32_t highestFreq) noexcept
+{
+    const int32_t half = n / 2;
+    int32_t lagMin = dsp::SaturatingRound(double(sampleRate) / highestFreq);
+    int32_t lagMax = dsp::SaturatingRound(double(sampleRate) / lowestFreq);
+    if (lagMax > half)
+        lagMax = half;
+    if (lagMin >= lagMax)
+        lagMin = lagMax - 1;
+    // Every lag looked at has a neighbour below it inside the frame.
+    if (lagMin < 1)
+        lagMin = 1;
+
+    float* r = data;
+    float* slot = data + half; // slot[L]: the candidate entry of lag L, counted from 1
+    for (int32_t i = half; i < n; ++i)
+        data[i] = 0.0f;
+    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+    {
+        const float here = r[lag];
+        const float below = r[lag - 1];
+        const float above = r[lag + 1];
+        if (here > below && here > above && here > 1e-6)
+        {
+            slot[lag] = float(lag + 1);
+            const double d1 = double(here) - below;
+            const double d2 = double(here) - above;
+            if (std::fabs(d1) > 1e-6 && std::fabs(d2) > 1e-6)
+                slot[lag] =
+                    ParabolaVertex(float(lag), below, float(lag + 1), here, float(lag + 2), above);
+        }
+        else
+            slot[lag] = 0.0f;
+    }
+    // Only peaks with a usable entry keep their value.
+    for (int32_t lag = lagMin - 1; lag <= lagMax - 1; ++lag)
+        if (slot[lag] < 1e-6)
+            r[lag] = 0.0f;
+    int32_t best = -1;
+    float bestValue = 0.0f;
+    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+        if (r[lag] > bestValue)
+        {
+            best = lag;
+            bestValue = r[lag];
+        }
+    if (best < 0)
+        return 0.0f;
+    return slot[best] - 1.0f;
+}
+
+float ParabolaVertex(float x1, float y1, float x2, float y2, float x3, float y3) noexcept
+{
+    const double t1 = double(y1) / ((double(x1) - x2) * (double(x1) - x3));
+    const double t2 = double(y2) / ((double(x2) - x1) * (double(x2) - x3));
+    const double t3 = double(y3) / ((double(x3) - x1) * (double(x3) - x2));
+    const double a = t1 + t2 + t3;
+    const double b = -(t1 * (double(x2) + x3) + t2 * (double(x1) + x3) + t3 * (double(x1) + x2));
+    if (std::fabs(a) < 1e-6)
+        return 0.0f;
+    return static_cast<float>(-0.5 * b / a);
+}
+
+} // namespace quillorn

@@ -1,0 +1,253 @@
+#include "dsp/Spectral.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+using TComplex = std::complex<double>;
+
+std::vector<float> RandomFrame(int32_t n, unsigned seed)
+{
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> frame(size_t(n) + 2, 0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        frame[size_t(i)] = uniform(engine);
+    return frame;
+}
+
+// X[j] = sum of x[m] e^(sign 2 pi i j m / n), in double.
+std::vector<TComplex> NaiveDft(const std::vector<TComplex>& x, int sign)
+{
+    const size_t n = x.size();
+    std::vector<TComplex> result(n);
+    for (size_t j = 0; j < n; ++j)
+        for (size_t m = 0; m < n; ++m)
+            result[j] +=
+                x[m] * std::polar(1.0, sign * 2.0 * std::numbers::pi * double((j * m) % n) / n);
+    return result;
+}
+
+TEST(Spectral, RealFftOfOnesIsPureDc)
+{
+    std::vector<float> data(10, 1.0f);
+    RealFFT(data.data(), 4, 1);
+    EXPECT_FLOAT_EQ(data[0], 8.0f);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_NEAR(data[size_t(i)], 0.0f, 1e-6f) << "slot " << i;
+}
+
+TEST(Spectral, RealFftMatchesTheNaiveDftInThePackedLayout)
+{
+    for (int32_t n : {8, 16, 64, 512, 2048})
+    {
+        SCOPED_TRACE(n);
+        std::vector<float> data = RandomFrame(n, unsigned(n));
+        std::vector<TComplex> x(data.begin(), data.begin() + n);
+        const std::vector<TComplex> expected = NaiveDft(x, +1);
+        RealFFT(data.data(), n / 2, 1);
+        const double tolerance = 2e-6 * n;
+        EXPECT_NEAR(data[0], expected[0].real(), tolerance);
+        EXPECT_NEAR(data[1], expected[size_t(n / 2)].real(), tolerance);
+        for (int32_t j = 1; j < n / 2; ++j)
+        {
+            ASSERT_NEAR(data[size_t(2 * j)], expected[size_t(j)].real(), tolerance) << j;
+            ASSERT_NEAR(data[size_t(2 * j + 1)], expected[size_t(j)].imag(), tolerance) << j;
+        }
+    }
+}
+
+TEST(Spectral, ComplexFftMatchesTheNaiveDftBothWays)
+{
+    for (int32_t count : {4, 32, 256})
+        for (int32_t sign : {1, -1})
+        {
+            SCOPED_TRACE(testing::Message() << count << " sign " << sign);
+            std::vector<float> data = RandomFrame(2 * count, unsigned(count + sign));
+            std::vector<TComplex> x(static_cast<size_t>(count));
+            for (int32_t m = 0; m < count; ++m)
+                x[size_t(m)] = {data[size_t(2 * m)], data[size_t(2 * m + 1)]};
+            const std::vector<TComplex> expected = NaiveDft(x, sign);
+            ComplexFFT(data.data(), count, sign);
+            for (int32_t j = 0; j < count; ++j)
+            {
+                ASSERT_NEAR(data[size_t(2 * j)], expected[size_t(j)].real(), 1e-5 * count);
+                ASSERT_NEAR(data[size_t(2 * j + 1)], expected[size_t(j)].imag(), 1e-5 * count);
+            }
+        }
+}
+
+TEST(Spectral, RealFftRoundTripReturnsTheInputTimesHalfTheLength)
+{
+    for (int32_t n : {8, 256, 4096, 8192})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<float> input = RandomFrame(n, 7u);
+        std::vector<float> data = input;
+        RealFFT(data.data(), n / 2, 1);
+        RealFFT(data.data(), n / 2, -1);
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(data[size_t(i)] * 2.0f / float(n), input[size_t(i)], 5e-6f) << i;
+    }
+}
+
+TEST(Spectral, NyquistMovesBetweenSlotOneAndTheEnd)
+{
+    std::vector<float> data = {1, 2, 3, 4, 5, 6, 7, 8, -1, -1};
+    UnpackNyquist(data.data(), 8);
+    EXPECT_EQ(data, (std::vector<float>{1, 0, 3, 4, 5, 6, 7, 8, 2, 0}));
+    data[8] = 9;
+    PackNyquist(data.data(), 8);
+    EXPECT_EQ(data[1], 9.0f);
+}
+
+TEST(Spectral, AutoCorrelationIsCircular)
+{
+    std::vector<float> impulse(34, 0.0f);
+    impulse[0] = 1.0f;
+    AutoCorrelate(impulse.data(), 32);
+    EXPECT_NEAR(impulse[0], 1.0f, 1e-6f);
+    for (int i = 1; i < 32; ++i)
+        EXPECT_NEAR(impulse[size_t(i)], 0.0f, 1e-6f) << i;
+
+    const int32_t n = 256;
+    std::vector<float> data = RandomFrame(n, 3u);
+    const std::vector<float> x(data.begin(), data.begin() + n);
+    AutoCorrelate(data.data(), n);
+    for (int32_t lag = 0; lag < n; ++lag)
+    {
+        double r = 0.0;
+        for (int32_t m = 0; m < n; ++m)
+            r += double(x[size_t(m)]) * x[size_t((m + lag) % n)];
+        ASSERT_NEAR(data[size_t(lag)], r, 1e-3) << lag;
+    }
+}
+
+TEST(Spectral, ConditionFrameNormalisesClipsAndTapers)
+{
+    const int32_t n = 64; // fades over 8 samples
+    std::vector<float> data(n, 0.1f);
+    data[20] = -0.2f;
+    ConditionFrame(data.data(), n);
+    // x 4 / 0.2: 0.1 becomes 2 and is clipped to 1, -0.2 becomes -4, clipped to -1.
+    const auto ramp = [&](int i) { return float(n - 1 - i) / float(n); };
+    EXPECT_FLOAT_EQ(data[0], 1.0f / 8.0f * ramp(0));
+    EXPECT_FLOAT_EQ(data[7], ramp(7));
+    EXPECT_FLOAT_EQ(data[20], -ramp(20));
+    EXPECT_FLOAT_EQ(data[31], 0.5f);
+    EXPECT_FLOAT_EQ(data[55], ramp(55)); // the fade-out starts at factor 8/8
+    EXPECT_FLOAT_EQ(data[56], 7.0f / 8.0f * ramp(56));
+    EXPECT_EQ(data[63], 0.0f);
+
+    // A frame at or below 1e-6 is only tapered.
+    std::vector<float> quiet(n, 1e-7f);
+    ConditionFrame(quiet.data(), n);
+    EXPECT_FLOAT_EQ(quiet[31], 0.5e-7f);
+}
+
+TEST(Spectral, ParabolaVertex)
+{
+    EXPECT_FLOAT_EQ(ParabolaVertex(1, 0, 2, 1, 3, 0), 2.0f);
+    const auto y = [](float x) { return 3.0f * (x - 1.75f) * (x - 1.75f) + 2.0f; };
+    EXPECT_FLOAT_EQ(ParabolaVertex(0, y(0), 1, y(1), 4, y(4)), 1.75f);
+    EXPECT_EQ(ParabolaVertex(1, 1, 2, 2, 3, 3), 0.0f); // a straight line
+    EXPECT_EQ(ParabolaVertex(1, 1, 2, 1, 3, 1), 0.0f);
+}
+
+// Conditions and autocorrelates a frame of n samples of signal at 44100 Hz and
+// returns the period FindPeriod reports for 80..1000 Hz.
+template <typename TSignal> float DetectedPeriod(int32_t n, TSignal signal)
+{
+    std::vector<float> data(size_t(n) + 2, 0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        data[size_t(i)] = signal(double(i));
+    ConditionFrame(data.data(), n);
+    AutoCorrelate(data.data(), n);
+    return FindPeriod(data.data(), n, 44100, 80, 1000);
+}
+
+TEST(Spectral, FindPeriodOfSinesOfKnownPeriod)
+{
+    for (double period : {45.0, 63.7, 100.0, 220.5, 400.0, 530.0})
+    {
+        SCOPED_TRACE(period);
+        const double w = 2.0 * std::numbers::pi / period;
+        const float pure =
+            DetectedPeriod(2048, [&](double t) { return float(0.3 * std::sin(w * t)); });
+        EXPECT_NEAR(pure, period, 0.01 * period);
+        // A strong second harmonic does not halve the period.
+        const float rich = DetectedPeriod(
+            2048,
+            [&](double t) { return float(0.2 * std::sin(w * t) + 0.3 * std::sin(2 * w * t + 1)); });
+        EXPECT_NEAR(rich, period, 0.01 * period);
+    }
+    EXPECT_NEAR(DetectedPeriod(4096, [](double t) { return float(std::sin(t / 15.0)); }),
+                15.0 * 2.0 * std::numbers::pi, 1.0);
+    EXPECT_EQ(DetectedPeriod(2048, [](double) { return 0.0f; }), 0.0f);
+    EXPECT_EQ(DetectedPeriod(2048, [](double) { return 0.5f; }), 0.0f);
+}
+
+TEST(Spectral, FindPeriodPicksTheStrongestInterpolatedPeak)
+{
+    // Hand-made autocorrelations of 64 lags; the rate 64 Hz with 2..32 Hz
+    // looks at lags 2..32 (peaks at 2..30 count).
+    struct TPeak
+    {
+        int32_t Lag;
+        float Below, Top, Above;
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TPeak> Peaks;
+        float Expected;
+    };
+    const auto vertex = [](int32_t lag, float y1, float y2, float y3)
+    { return float(lag) + (y1 - y3) / (2.0f * (y1 - 2.0f * y2 + y3)); };
+    const std::vector<TCase> cases = {
+        {"equal peaks: the shorter lag", {{20, 0.5f, 1.0f, 0.5f}, {10, 0.5f, 1.0f, 0.5f}}, 10.0f},
+        {"the stronger peak", {{10, 0.5f, 0.9f, 0.5f}, {20, 0.5f, 1.0f, 0.5f}}, 20.0f},
+        {"interpolated", {{12, 0.4f, 1.0f, 0.7f}}, vertex(12, 0.4f, 1.0f, 0.7f)},
+        {"flat on one side: not interpolated", {{12, 1.0f - 5e-7f, 1.0f, 0.2f}}, 12.0f},
+        {"outside the range",
+         {{1, 0.0f, 2.0f, 0.5f}, {31, 0.0f, 2.0f, 0.5f}, {9, 0, 0.5f, 0}},
+         9.0f},
+        {"too small", {{10, 0.0f, 1e-7f, 0.0f}}, 0.0f},
+        {"none", {}, 0.0f},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        std::vector<float> data(66, 0.0f);
+        for (const TPeak& p : c.Peaks)
+        {
+            data[size_t(p.Lag - 1)] = p.Below;
+            data[size_t(p.Lag)] = p.Top;
+            data[size_t(p.Lag + 1)] = p.Above;
+        }
+        EXPECT_FLOAT_EQ(FindPeriod(data.data(), 64, 64, 2, 32), c.Expected);
+    }
+}
+
+TEST(Spectral, FindPeriodNeverLooksBelowLagZero)
+{
+    // 400 Hz with an upper limit of 1000 Hz rounds the shortest lag to 0;
+    // the search starts at lag 1, whose neighbour is lag 0.
+    std::vector<float> data(66, 0.0f);
+    data[0] = 0.5f;
+    data[1] = 1.0f;
+    data[2] = 0.5f;
+    EXPECT_FLOAT_EQ(FindPeriod(data.data(), 64, 400, 80, 1000), 1.0f);
+}
+
+} // namespace
+} // namespace quillorn
