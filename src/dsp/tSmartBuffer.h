@@ -25,6 +25,8 @@ public:
 
     tSmartBuffer(const tSmartBuffer&) = delete;
     tSmartBuffer& operator=(const tSmartBuffer&) = delete;
+    tSmartBuffer(tSmartBuffer&&) noexcept = default;
+    tSmartBuffer& operator=(tSmartBuffer&&) noexcept = default;
 
     bool Stereo() const noexcept { return FStereo; }
     // Samples allocated per channel; 0 when nothing is allocated.

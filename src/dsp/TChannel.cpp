@@ -1,0 +1,174 @@
+#include "dsp/TChannel.h"
+
+#include "dsp/SafeRound.h"
+#include "platform/ErrorReport.h"
+
+#include <algorithm>
+
+namespace quillorn
+{
+
+namespace
+{
+
+// Grows a mono buffer to hold length valid samples; memory that had to be
+// allocated is silenced, so a first frame never reads undefined samples.
+void Size(tSmartBuffer& buffer, int32_t capacity, int32_t length)
+{
+    const int32_t before = buffer.Capacity();
+    buffer.SetCapacity(capacity);
+    buffer.SetLength(length);
+    if (buffer.Capacity() != before)
+        buffer.Clear();
+}
+
+} // namespace
+
+TChannel::TChannel(bool withTail, float overlapFraction, float fadeFraction, int32_t frameSize)
+    : FOverlapFraction(overlapFraction), FFadeFraction(fadeFraction), FData(false, 8),
+      FHistory(false, 8), FTail(withTail ? std::make_unique<tSmartBuffer>(false, 8) : nullptr),
+      FSourceCopy(false, 0)
+{
+    SetFrameSize(frameSize);
+    Clear();
+}
+
+void TChannel::SetFrameSize(int32_t frameSize)
+{
+    FFrameSize = frameSize;
+    FOverlap = dsp::SaturatingRound(double(frameSize) * double(FOverlapFraction));
+    FFadeLength = dsp::SaturatingRound(double(frameSize) * double(FFadeFraction));
+    Size(FData, frameSize + 4, frameSize + 2);
+    Size(FHistory, frameSize, frameSize);
+    if (FTail)
+        Size(*FTail, frameSize, frameSize);
+}
+
+void TChannel::Clear() noexcept
+{
+    FData.Clear();
+    FHistory.Clear();
+    if (FTail)
+        FTail->Clear();
+    FSourceCopy.Clear();
+}
+
+void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source,
+                         bool clear)
+{
+    if (k == 1)
+    {
+        FSourceCopy.MatchFormat(source);
+        FSourceCopy.LoadFrom(source, 0, source.Length(), 0, true);
+    }
+    const int32_t carried = k == 1 ? FOverlap : calculator.CarryLength(k - 1);
+    const int32_t start = calculator.FrameStart(k);
+    const int32_t fresh = calculator.FrameLength(k);
+    if (carried > FData.Capacity())
+        ReportError("error 1");
+    if (int64_t(carried) + fresh > FData.Capacity())
+        ReportError("error 2");
+    if (clear)
+        FData.Clear();
+    FData.LoadFrom(FHistory, 0, carried, 0, false);
+    FData.LoadFrom(source, start, fresh, carried, false);
+    FHistory.LoadFrom(FSourceCopy, calculator.CarryStart(k), calculator.CarryLength(k), 0, false);
+    FadeEdges();
+}
+
+void TChannel::FadeEdges() noexcept
+{
+    const int32_t S = FFrameSize;
+    const int32_t F = FFadeLength;
+    const int32_t capacity = FData.Capacity();
+    float* data = FData.Left();
+    bool firstOutside = false;
+    bool lastOutside = false;
+    for (int32_t i = 0; i < F; ++i)
+    {
+        const double w = double(i) / F;
+        if (i < capacity)
+            data[i] = static_cast<float>(w * data[i]);
+        else
+            firstOutside = true;
+        const int32_t j = S - 1 - i;
+        if (j >= 0 && j < capacity)
+            data[j] = static_cast<float>(w * data[j]);
+        else
+            lastOutside = true;
+    }
+    if (firstOutside)
+        ReportError("error 5");
+    if (lastOutside)
+        ReportError("error 6");
+}
+
+void TChannel::ScaleFrame(bool clip, int32_t k, float gain) noexcept
+{
+    const int32_t S = FFrameSize;
+    // The integer division is part of the scale: frame k of S samples.
+    const int32_t divisor = static_cast<int32_t>((int64_t(k) * S) / 2);
+    const float factor = static_cast<float>(double(gain) / divisor);
+    int32_t n = S;
+    if (n > FData.Capacity())
+    {
+        ReportError("error 7");
+        n = FData.Capacity();
+    }
+    float* data = FData.Left();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        float x = data[i] * factor;
+        if (clip)
+        {
+            if (x > 0.995f)
+                x = 0.995f;
+            else if (x < -0.995f)
+                x = -0.995f;
+        }
+        data[i] = x;
+    }
+}
+
+void TChannel::WriteFrame(const tBufferCalculator& calculator, int32_t k, tSmartBuffer& destination,
+                          uint8_t mode)
+{
+    const int32_t S = FFrameSize;
+    const int32_t V = FOverlap;
+    const int32_t F = FFadeLength;
+    if ((mode == 0 || mode == 2) && FTail)
+    {
+        if (FData.Capacity() < S)
+            ReportError("error 3");
+        // Cross-fade from the previous frame's end to this frame over the
+        // first V - 2F output samples.
+        int32_t end = V - F;
+        const int32_t room = std::min(FData.Capacity(), FTail->Capacity());
+        if (end > room)
+        {
+            ReportError("error 8");
+            end = room;
+        }
+        float* data = FData.Left();
+        const float* tail = FTail->Left();
+        const double span = double(V - 2 * F);
+        for (int32_t i = std::max(F, 0); i < end; ++i)
+        {
+            const double w = double(i - F) / span;
+            data[i] = static_cast<float>(w * data[i] + (1.0 - w) * tail[i]);
+        }
+        // Keep the frame's last c samples, aligned so that Tail[i] and the
+        // next frame's Data[i] belong to the same input sample.
+        const int32_t c = calculator.CarryLength(k);
+        FTail->LoadFrom(FData, S - c, c, 0, false);
+    }
+    if (mode == 1 || mode == 2)
+    {
+        if (int64_t(F) + S - V > FData.Capacity())
+            ReportError("error 4");
+        const int32_t p = k == 1 ? 0 : calculator.CarryStart(k - 1) + V;
+        destination.LoadFrom(FData, F, S - V, p, false);
+    }
+}
+
+} // namespace quillorn

@@ -1,0 +1,255 @@
+#include "dsp/TChannel.h"
+
+#include "dsp/Spectral.h"
+#include "platform/ErrorReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+constexpr int32_t S = 2048;
+constexpr int32_t V = 768;
+constexpr int32_t F = 128;
+
+std::set<std::string> DrainedErrors()
+{
+    std::set<std::string> texts;
+    DrainErrors([](const char* text, void* context)
+                { static_cast<std::set<std::string>*>(context)->insert(text); },
+                &texts);
+    return texts;
+}
+
+float Signal(int64_t n)
+{
+    if (n < 0)
+        return 0.0f;
+    return float(0.5 * std::sin(0.0123 * double(n)) + 0.25 * std::sin(0.77 * double(n) + 1.0));
+}
+
+tSmartBuffer Block(int64_t from, int32_t length)
+{
+    tSmartBuffer block(false, length);
+    block.SetLength(length);
+    for (int32_t i = 0; i < length; ++i)
+        block.Left()[i] = Signal(from + i);
+    return block;
+}
+
+TEST(TChannel, SizesFollowTheFrameSize)
+{
+    TChannel channel(true, 0.375f, 0.0625f, S);
+    EXPECT_EQ(channel.FrameSize(), S);
+    EXPECT_EQ(channel.Overlap(), V);
+    EXPECT_EQ(channel.FadeLength(), F);
+    EXPECT_EQ(channel.Data().Capacity(), S + 4);
+    EXPECT_EQ(channel.Data().Length(), S + 2);
+    EXPECT_EQ(channel.History().Length(), S);
+    ASSERT_NE(channel.Tail(), nullptr);
+    EXPECT_EQ(channel.Tail()->Length(), S);
+    EXPECT_EQ(channel.Data().Left()[S + 1], 0.0f); // starts silent
+
+    channel.SetFrameSize(4096);
+    EXPECT_EQ(channel.Overlap(), 1536);
+    EXPECT_EQ(channel.FadeLength(), 256);
+    EXPECT_EQ(channel.History().Left()[4095], 0.0f);
+
+    const TChannel plain(false, 0.375f, 0.0625f, 1000);
+    EXPECT_EQ(plain.Tail(), nullptr);
+    EXPECT_EQ(plain.FadeLength(), 62); // 62.5 rounds to even
+}
+
+// Frames blocks of the given lengths through a channel and writes them back
+// in mode 2; process turns each loaded frame back into time samples at the
+// frame's gain. Returns the concatenated output.
+template <typename TProcess>
+std::vector<float> RoundTrip(const std::vector<int32_t>& lengths, TProcess process)
+{
+    TChannel channel(true, 0.375f, 0.0625f, S);
+    tBufferCalculator calculator;
+    std::vector<float> output;
+    int64_t position = 0;
+    for (int32_t L : lengths)
+    {
+        const tSmartBuffer input = Block(position, L);
+        tSmartBuffer block(false, L);
+        block.SetLength(L);
+        std::fill_n(block.Left(), L, std::numeric_limits<float>::quiet_NaN());
+        calculator.Calculate(L, S, V);
+        for (int32_t k = 1; k <= calculator.FrameCount(); ++k)
+        {
+            channel.LoadFrame(calculator, k, input, true);
+            process(channel);
+            channel.WriteFrame(calculator, k, block, 2);
+        }
+        output.insert(output.end(), block.Left(), block.Left() + L);
+        position += L;
+    }
+    return output;
+}
+
+const std::vector<int32_t> BlockLengths = {2458, 2458, 3000, 2048, 7001, 4096, 2458, 5555};
+
+TEST(TChannel, RoundTripDelaysTheSignalByOverlapLessFade)
+{
+    // Without a transform the frame is already in time form: scaling by
+    // 1024 / (2048 div 2) leaves it as it is.
+    const std::vector<float> output =
+        RoundTrip(BlockLengths, [](TChannel& channel) { channel.ScaleFrame(false, 1, 1024.0f); });
+    for (size_t n = 0; n < output.size(); ++n)
+        ASSERT_EQ(output[n], Signal(int64_t(n) - (V - F))) << "sample " << n;
+}
+
+TEST(TChannel, RoundTripThroughTheFft)
+{
+    const std::vector<float> output = RoundTrip(BlockLengths,
+                                                [](TChannel& channel)
+                                                {
+                                                    float* data = channel.Data().Left();
+                                                    RealFFT(data, S / 2, 1);
+                                                    UnpackNyquist(data, S);
+                                                    PackNyquist(data, S);
+                                                    RealFFT(data, S / 2, -1);
+                                                    channel.ScaleFrame(false, 1, 1.0f);
+                                                });
+    for (size_t n = 0; n < output.size(); ++n)
+        ASSERT_NEAR(output[n], Signal(int64_t(n) - (V - F)), 5e-6f) << "sample " << n;
+}
+
+TEST(TChannel, LoadFrameFadesTheEdges)
+{
+    TChannel channel(false, 0.375f, 0.0625f, S);
+    tSmartBuffer ones(false, 3000);
+    ones.SetLength(3000);
+    std::fill_n(ones.Left(), 3000, 1.0f);
+    tBufferCalculator calculator;
+    calculator.Calculate(3000, S, V);
+    channel.LoadFrame(calculator, 1, ones, true); // history, silent: V zeros first
+    channel.LoadFrame(calculator, 2, ones, true);
+    const float* data = channel.Data().Left();
+    for (int32_t i = 0; i < F; ++i)
+    {
+        ASSERT_EQ(data[i], float(i) / F) << i;
+        ASSERT_EQ(data[S - 1 - i], float(i) / F) << i;
+    }
+    EXPECT_EQ(data[F], 1.0f);
+    EXPECT_EQ(data[S - 1 - F], 1.0f);
+    EXPECT_EQ(data[S], 0.0f); // the extra slots are not part of the frame
+}
+
+TEST(TChannel, ScaleFrameDividesByHalfTheFramesAndClips)
+{
+    TChannel channel(false, 0.375f, 0.0625f, S);
+    float* data = channel.Data().Left();
+    const float values[] = {1.0f, 1023.0f, 1100.0f, -2048.0f, 512.0f};
+    for (size_t i = 0; i < 5; ++i)
+        data[i] = values[i];
+    data[S] = 7.0f;
+    channel.ScaleFrame(true, 1, 1.0f);
+    EXPECT_EQ(data[0], 1.0f / 1024.0f);
+    EXPECT_EQ(data[1], 0.995f); // 1023/1024 is above the clip level
+    EXPECT_EQ(data[2], 0.995f);
+    EXPECT_EQ(data[3], -0.995f);
+    EXPECT_EQ(data[4], 0.5f);
+    EXPECT_EQ(data[S], 7.0f); // only the frame's samples
+
+    channel.ScaleFrame(false, 3, 3072.0f); // 3072 / (3 x 2048 div 2) = 1
+    EXPECT_EQ(data[2], 0.995f);
+    EXPECT_EQ(data[4], 0.5f);
+}
+
+TEST(TChannel, WriteModesChooseCrossFadeAndOutput)
+{
+    tBufferCalculator calculator;
+    calculator.Calculate(2458, S, V);
+    const tSmartBuffer input = Block(0, 2458);
+    for (uint8_t mode : {0, 1, 2, 3})
+    {
+        SCOPED_TRACE(int(mode));
+        TChannel channel(true, 0.375f, 0.0625f, S);
+        channel.LoadFrame(calculator, 1, input, true);
+        tSmartBuffer output(false, 2458);
+        output.SetLength(2458);
+        std::fill_n(output.Left(), 2458, 9.0f);
+        channel.WriteFrame(calculator, 1, output, mode);
+        const bool writes = mode == 1 || mode == 2;
+        const bool keepsTail = mode == 0 || mode == 2;
+        EXPECT_EQ(output.Left()[1000], writes ? Signal(1000 - (V - F)) : 9.0f);
+        EXPECT_EQ(output.Left()[1280], 9.0f); // beyond the frame's span
+        // The tail holds the frame's last 870 samples (carried into frame 2).
+        EXPECT_EQ(channel.Tail()->Left()[0], keepsTail ? Signal(1178 - V) : 0.0f);
+    }
+
+    // Without a tail there is nothing to cross-fade with; the output is
+    // written all the same.
+    TChannel plain(false, 0.375f, 0.0625f, S);
+    plain.LoadFrame(calculator, 1, input, true);
+    tSmartBuffer output(false, 2458);
+    output.SetLength(2458);
+    plain.WriteFrame(calculator, 1, output, 2);
+    EXPECT_EQ(output.Left()[1000], Signal(1000 - (V - F)));
+}
+
+TEST(TChannel, ClearForgetsThePreviousBlock)
+{
+    TChannel channel(true, 0.375f, 0.0625f, S);
+    tBufferCalculator calculator;
+    calculator.Calculate(2458, S, V);
+    const tSmartBuffer input = Block(0, 2458);
+    tSmartBuffer output(false, 2458);
+    output.SetLength(2458);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int32_t k = 1; k <= calculator.FrameCount(); ++k)
+        {
+            channel.LoadFrame(calculator, k, input, true);
+            channel.ScaleFrame(false, 1, 1024.0f);
+            channel.WriteFrame(calculator, k, output, 2);
+        }
+        channel.Clear();
+    }
+    // After Clear the block starts as if from silence.
+    for (int32_t n = 0; n < V - F; ++n)
+        ASSERT_EQ(output.Left()[n], 0.0f) << n;
+    EXPECT_EQ(output.Left()[V - F], Signal(0));
+}
+
+TEST(TChannel, FailedSizeChecksAreReportedAndSkipped)
+{
+    DrainedErrors();
+    // A layout made for frames far larger than the channel's.
+    tBufferCalculator calculator;
+    calculator.Calculate(1000, 512, 192);
+    const tSmartBuffer input = Block(0, 1000);
+    TChannel small(true, 0.375f, 0.0625f, 64);
+    small.LoadFrame(calculator, 1, input, true);
+    small.LoadFrame(calculator, 2, input, true);
+    EXPECT_EQ(DrainedErrors(), (std::set<std::string>{"error 1", "error 2"}));
+
+    // Fades longer than the frame reach outside Data.
+    TChannel faded(true, 0.375f, 2.0f, 64);
+    calculator.Calculate(256, 64, 24);
+    const tSmartBuffer shortInput = Block(0, 256);
+    faded.LoadFrame(calculator, 1, shortInput, true);
+    EXPECT_EQ(DrainedErrors(), (std::set<std::string>{"error 5", "error 6"}));
+    tSmartBuffer output(false, 256);
+    output.SetLength(256);
+    faded.WriteFrame(calculator, 1, output, 1);
+    EXPECT_EQ(DrainedErrors(), (std::set<std::string>{"error 4"}));
+    // So does a cross-fade over an overlap longer than the frame.
+    TChannel wide(true, 3.0f, 0.0625f, 64);
+    wide.WriteFrame(calculator, 1, output, 0);
+    EXPECT_EQ(DrainedErrors(), (std::set<std::string>{"error 8"}));
+}
+
+} // namespace
+} // namespace quillorn
