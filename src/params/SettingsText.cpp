@@ -1,0 +1,402 @@
+#include "params/SettingsText.h"
+
+#include "params/EConvertError.h"
+#include "params/ParamRounding.h"
+#include "params/ParamText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace quillorn
+{
+
+namespace
+{
+
+struct TSettingField
+{
+    const char* Key;
+    int32_t Index;
+    TSettingForm Form;
+};
+
+// Fields 1..26 in the order of the text.
+constexpr std::array<TSettingField, SettingFieldCount> Fields = {{
+    {"Tracking", piFollowThrsh, sfReal},  {"ZCrossings", piZeroCrossing, sfSwitch},
+    {"Tuning", piTuning, sfReal},         {"MiddleA", piMiddleA, sfReal},
+    {"Scale", piScaleStr, sfNoteList},    {"Osc1Wave", piOsc1Wave, sfWaveCode},
+    {"Osc1Octave", piOsc1Oct, sfInteger}, {"Osc2Wave", piOsc2Wave, sfWaveCode},
+    {"Osc2Octave", piOsc2Oct, sfInteger}, {"Osc2Detune", piOsc2Det, sfReal},
+    {"Osc2Level", piOsc2Vol, sfReal},     {"RingMod", piOscCombMode, sfModeText},
+    {"FmtDrive", piMorphShift, sfReal},   {"FmtPosition", piMorphDrive, sfReal},
+    {"FmtWidth", piMorphPos, sfReal},     {"FmtShift", piMorphWidth, sfReal},
+    {"FmtBlend", piVcdrBlend, sfReal},    {"Poles", piFilePoles, sfInteger},
+    {"Cutoff", piFiltAmt, sfReal},        {"Resonance", piFiltRes, sfReal},
+    {"FiltFollow", piFiltFollow, sfReal}, {"FiltAttack", piFiltSmear, sfReal},
+    {"PitchTrack", piFiltPTrack, sfReal}, {"EnvFollow", piAmpFollow, sfReal},
+    {"EnvAttack", piAmpSmear, sfReal},    {"EnvGain", piAmpGain, sfReal},
+}};
+
+constexpr int32_t RingModField = 12;
+constexpr size_t KeyWidth = 11;
+
+bool IsDigit(char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
+char Lower(char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameKey(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+[[noreturn]] void ThrowNotReal(const std::string& text)
+{
+    throw EConvertError("'" + text + "' is not a valid floating point value");
+}
+
+[[noreturn]] void ThrowNotInteger(const std::string& text)
+{
+    throw EConvertError("'" + text + "' is not a valid integer value");
+}
+
+// Decimal exponent of the leading significant digit of a well-formed unsigned
+// number whose value is not 0 (1.5e3 gives 4, 0.01 gives -1). Only its sign
+// matters: it tells an overflow from an underflow.
+int64_t DecimalMagnitude(std::string_view number) noexcept
+{
+    int64_t digitsBeforePoint = 0;
+    int64_t leadingZeros = 0;
+    bool seenPoint = false;
+    bool seenSignificant = false;
+    size_t i = 0;
+    for (; i < number.size() && (IsDigit(number[i]) || number[i] == '.'); ++i)
+    {
+        if (number[i] == '.')
+        {
+            seenPoint = true;
+            continue;
+        }
+        if (number[i] != '0')
+            seenSignificant = true;
+        if (!seenSignificant)
+            ++leadingZeros;
+        if (!seenPoint)
+            ++digitsBeforePoint;
+    }
+    int64_t exponent = 0;
+    if (i < number.size())
+    {
+        ++i; // e or E
+        bool negative = false;
+        if (number[i] == '+' || number[i] == '-')
+            negative = number[i++] == '-';
+        for (; i < number.size(); ++i)
+            if (exponent < 1000000000)
+                exponent = exponent * 10 + (number[i] - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return exponent + digitsBeforePoint - leadingZeros;
+}
+
+// True when text is digits with an optional "." fraction (at least one digit)
+// and an optional exponent with at least one digit.
+bool IsUnsignedDecimal(std::string_view text) noexcept
+{
+    size_t i = 0;
+    size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+} // namespace
+
+const char* SettingFieldKey(int32_t field) noexcept
+{
+    if (field < 1 || field > SettingFieldCount)
+        return "";
+    return Fields[static_cast<size_t>(field - 1)].Key;
+}
+
+int32_t SettingFieldIndex(int32_t field) noexcept
+{
+    if (field < 1 || field > SettingFieldCount)
+        return -1;
+    return Fields[static_cast<size_t>(field - 1)].Index;
+}
+
+TSettingForm SettingFieldForm(int32_t field) noexcept
+{
+    if (field < 1 || field > SettingFieldCount)
+        return sfReal;
+    return Fields[static_cast<size_t>(field - 1)].Form;
+}
+
+int32_t FindSettingField(std::string_view key) noexcept
+{
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+        if (SameKey(key, SettingFieldKey(field)))
+            return field;
+    if (SameKey(key, "OscComb"))
+        return RingModField;
+    return -1;
+}
+
+std::string PaddedSettingKey(std::string_view key)
+{
+    std::string text(key);
+    if (text.size() < KeyWidth)
+        text.append(KeyWidth - text.size(), ' ');
+    text += "= ";
+    return text;
+}
+
+float ParseSettingReal(const std::string& text)
+{
+    std::string_view number(text);
+    while (!number.empty() && number.front() == ' ')
+        number.remove_prefix(1);
+    while (!number.empty() && number.back() == ' ')
+        number.remove_suffix(1);
+    bool negative = false;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+    {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    // from_chars alone would also take "inf", "nan" and a prefix of the text.
+    if (!IsUnsignedDecimal(number))
+        ThrowNotReal(text);
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        value = DecimalMagnitude(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (result.ec != std::errc() || result.ptr != number.data() + number.size())
+        ThrowNotReal(text);
+    return ToSingle(negative ? -value : value);
+}
+
+int32_t ParseSettingInteger(const std::string& text)
+{
+    std::string_view number(text);
+    bool negative = false;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+    {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    if (number.empty() || !IsDigit(number.front()))
+        ThrowNotInteger(text);
+    // Parsed with its sign so that the most negative integer fits.
+    std::string digits = negative ? "-" : "";
+    digits += number;
+    int32_t value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        ThrowNotInteger(text);
+    return value;
+}
+
+void ApplySettingField(tParams& params, int32_t field, const std::string& valueText)
+{
+    if (field < 1 || field > SettingFieldCount)
+        return;
+    const TSettingField& f = Fields[static_cast<size_t>(field - 1)];
+    tBaseParam& param = params.Items(f.Index);
+    // The table pairs every form with the kind of its parameter.
+    switch (f.Form)
+    {
+    case sfReal:
+        param.SetValue(ParseSettingReal(valueText));
+        break;
+    case sfSwitch:
+        static_cast<tLogicalParam&>(param).SetFlag(YesNoFromText(valueText));
+        break;
+    case sfNoteList:
+        static_cast<tNoteSetParam&>(param).SetNotes(TextToNoteSet(valueText));
+        break;
+    case sfWaveCode:
+        static_cast<tWaveFormParam&>(param).SetWaveIndex(ParseSettingInteger(valueText));
+        break;
+    case sfInteger:
+        static_cast<tScaledIntParam&>(param).SetInt(ParseSettingInteger(valueText));
+        break;
+    case sfModeText:
+        static_cast<tOscCombParam&>(param).SetMode(OscCombFromText(valueText));
+        break;
+    }
+}
+
+std::vector<std::string> SplitSettingsLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '|' || c == '\n')
+        {
+            lines.push_back(line);
+            line.clear();
+        }
+        else if (c == '\r')
+        {
+            lines.push_back(line);
+            line.clear();
+            // CR LF is one line end; "|" stands for LF.
+            if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '|'))
+                ++i;
+        }
+        else
+        {
+            line += c;
+        }
+    }
+    // A line is left over only when the text does not end with a line end.
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::string SettingValueOfLine(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return line;
+    size_t begin = eq + 1;
+    size_t end = line.size();
+    while (begin < end && static_cast<unsigned char>(line[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(line[end - 1]) <= ' ')
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+TSettingValues SettingValuesOf(const tParams& params)
+{
+    TSettingValues v;
+    v.Tracking = params.FollowThrsh().Value();
+    v.ZCrossings = params.ZeroCrossing().Flag();
+    v.Tuning = params.Tuning().Value();
+    v.MiddleA = params.MiddleA().Value();
+    v.Scale = params.ScaleStr().Notes();
+    v.Osc1Wave = params.Osc1Wave().Wave();
+    v.Osc1Octave = params.Osc1Oct().IntValue();
+    v.Osc2Wave = params.Osc2Wave().Wave();
+    v.Osc2Octave = params.Osc2Oct().IntValue();
+    v.Osc2Detune = params.Osc2Det().Value();
+    v.Osc2Level = params.Osc2Vol().Value();
+    v.OscComb = params.OscCombMode().Mode();
+    v.FmtDrive = params.MorphShift().Value();
+    v.FmtPosition = params.MorphDrive().Value();
+    v.FmtWidth = params.MorphPos().Value();
+    v.FmtShift = params.MorphWidth().Value();
+    v.FmtBlend = params.VcdrBlend().Value();
+    v.Poles = params.FilePoles().IntValue();
+    v.Cutoff = params.FiltAmt().Value();
+    v.Resonance = params.FiltRes().Value();
+    v.FiltFollow = params.FiltFollow().Value();
+    v.FiltAttack = params.FiltSmear().Value();
+    v.PitchTrack = params.FiltPTrack().Value();
+    v.EnvFollow = params.AmpFollow().Value();
+    v.EnvAttack = params.AmpSmear().Value();
+    v.EnvGain = params.AmpGain().Value();
+    return v;
+}
+
+std::string FormatSettingValue(float x)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(x),
+                                      std::chars_format::fixed, 3);
+    std::string text(buffer, result.ptr);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string FormatSettingsText(const TSettingValues& v)
+{
+    // Integers go through single precision as the reals do (exact up to 2^24).
+    auto number = [](int32_t i) { return FormatSettingValue(static_cast<float>(i)); };
+    const std::array<std::string, SettingFieldCount> values = {
+        FormatSettingValue(v.Tracking),
+        v.ZCrossings ? "Yes" : "No",
+        FormatSettingValue(v.Tuning),
+        FormatSettingValue(v.MiddleA),
+        NoteSetToText(v.Scale),
+        number(v.Osc1Wave),
+        number(v.Osc1Octave),
+        number(v.Osc2Wave),
+        number(v.Osc2Octave),
+        FormatSettingValue(v.Osc2Detune),
+        FormatSettingValue(v.Osc2Level),
+        OscCombToText(v.OscComb),
+        FormatSettingValue(v.FmtDrive),
+        FormatSettingValue(v.FmtPosition),
+        FormatSettingValue(v.FmtWidth),
+        FormatSettingValue(v.FmtShift),
+        FormatSettingValue(v.FmtBlend),
+        number(v.Poles),
+        FormatSettingValue(v.Cutoff),
+        FormatSettingValue(v.Resonance),
+        FormatSettingValue(v.FiltFollow),
+        FormatSettingValue(v.FiltAttack),
+        FormatSettingValue(v.PitchTrack),
+        FormatSettingValue(v.EnvFollow),
+        FormatSettingValue(v.EnvAttack),
+        FormatSettingValue(v.EnvGain),
+    };
+    std::string text = "PresetN";
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+    {
+        text += '|';
+        text += PaddedSettingKey(SettingFieldKey(field));
+        text += values[static_cast<size_t>(field - 1)];
+    }
+    return text;
+}
+
+std::string FormatSettingsText(const tParams& params)
+{
+    return FormatSettingsText(SettingValuesOf(params));
+}
+
+} // namespace quillorn
