@@ -1,74 +1,126 @@
-// quillorn: a command-line host of the plug-in library.
+// quillorn: a command-line host of the plug-in library. It renders audio files
+// through the effect, reports what the effect hears, and lists its presets and
+// identity. Every failure ends with one line on standard error and a non-zero
+// exit status.
 
+#include "InfoCommands.h"
+#include "Interruption.h"
 #include "QuillornLibrary.h"
+#include "TAnalyser.h"
+#include "TCliError.h"
+#include "TCommandLine.h"
+#include "TRenderer.h"
+#include "TSettingsResolver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
+#include <vector>
 
 using namespace quillorn;
 
 namespace
 {
 
-std::string Text(decltype(&::DelphiEffectName) f)
+void LoadLibrary(TQuillornLibrary& library, const TOptions& options)
 {
-    char buffer[256];
-    f(buffer, 255);
-    return buffer;
+    const std::string path = options.Library.empty() ? TQuillornLibrary::ExecutableFolder() +
+                                                           TQuillornLibrary::DefaultFileName()
+                                                     : options.Library;
+    if (!library.Load(path))
+        throw TCliError("library: " + library.Error());
 }
 
-std::string GuidText(decltype(&::DelphiEffectCLSID) f)
+int Render(const TOptions& options)
 {
-    uint8_t g[16];
-    f(g);
-    char s[40];
-    std::snprintf(s, sizeof(s),
-                  "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g[3],
-                  g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13],
-                  g[14], g[15]);
-    return s;
-}
-
-int Info(const TQuillornExports& api)
-{
-    std::printf("Effect name      %s\n", Text(api.EffectName).c_str());
-    std::printf("Description      %s\n", Text(api.EffectDesc).c_str());
-    std::printf("Help file        %s\n", Text(api.EffectHelpFile).c_str());
-    std::printf("Property page    %s\n", Text(api.PropertiesName).c_str());
-    std::printf("Effect CLSID     %s\n", GuidText(api.EffectCLSID).c_str());
-    std::printf("Properties CLSID %s\n", GuidText(api.PropertiesCLSID).c_str());
-    std::printf("Interface        %d\n", api.DDXSDKVersion());
-    const QuillornEffect fx = api.CreateEffect();
-    std::printf("Parameters\n");
-    for (int i = 0; i < 26; ++i)
-        std::printf("  %2d  %g\n", i, static_cast<double>(api.GetParameter(fx, i)));
-    api.FreeEffect(fx);
+    std::vector<TParameterWrite> writes = TSettingsResolver::Resolve(options.Settings);
+    TRenderer::CheckDistinct(options.Input, options.Output);
+    TQuillornLibrary library;
+    LoadLibrary(library, options);
+    TRenderer renderer(library.Exports(), options, std::move(writes));
+    const TRenderResult result = renderer.Run();
+    std::printf("%s\n", TRenderer::Describe(options.Output, result).c_str());
     return 0;
+}
+
+int Analyse(const TOptions& options)
+{
+    TAnalyser analyser(options, TSettingsResolver::Resolve(options.Settings));
+    const std::vector<TAnalysisFrame> frames = analyser.Run();
+    const std::string summary = TAnalysisSummary::Of(frames).Describe(options.Input);
+    if (options.Csv == "-")
+    {
+        for (const TAnalysisFrame& f : frames)
+            std::fputs(TAnalyser::CsvLine(f).c_str(), stdout);
+        std::fprintf(stderr, "%s\n", summary.c_str());
+        return 0;
+    }
+    if (!options.Csv.empty())
+    {
+        TRenderer::CheckDistinct(options.Input, options.Csv);
+        // Written aside and renamed when complete, so that a failure leaves no
+        // half-written file.
+        const std::string temp = options.Csv + ".part";
+        std::FILE* out = std::fopen(temp.c_str(), "w");
+        if (out == nullptr)
+            throw TCliError("--csv '" + options.Csv +
+                            "' cannot be written: " + std::strerror(errno));
+        bool ok = true;
+        for (const TAnalysisFrame& f : frames)
+            ok = ok && std::fputs(TAnalyser::CsvLine(f).c_str(), out) >= 0;
+        ok = std::fclose(out) == 0 && ok;
+        if (!ok || std::rename(temp.c_str(), options.Csv.c_str()) != 0)
+        {
+            std::remove(temp.c_str());
+            throw TCliError("--csv '" + options.Csv + "' cannot be written");
+        }
+    }
+    std::printf("%s\n", summary.c_str());
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    const TOptions options = TCommandLine::Parse(args);
+    if (options.Command == "help")
+    {
+        std::fputs(TCommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (options.Command == "presets")
+        return RunPresets(options.ShowText);
+    if (options.Command == "analyse")
+        return Analyse(options);
+    if (options.Command == "info")
+    {
+        TQuillornLibrary library;
+        LoadLibrary(library, options);
+        return RunInfo(library.Exports());
+    }
+    return Render(options);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string libraryPath =
-        TQuillornLibrary::ExecutableFolder() + TQuillornLibrary::DefaultFileName();
-    std::string command = "info";
-    for (int i = 1; i < argc; ++i)
+    InstallInterruptHandlers();
+    try
     {
-        if (std::strcmp(argv[i], "--library") == 0 && i + 1 < argc)
-            libraryPath = argv[++i];
-        else
-            command = argv[i];
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
     }
-    TQuillornLibrary library;
-    if (!library.Load(libraryPath))
+    catch (const TCliError& e)
     {
-        std::fprintf(stderr, "quillorn: %s\n", library.Error().c_str());
-        return 1;
+        std::fflush(stdout);
+        std::fprintf(stderr, "quillorn: %s\n", e.what());
+        return e.ExitCode();
     }
-    if (command == "info")
-        return Info(library.Exports());
-    std::fprintf(stderr, "quillorn: unknown command '%s'\n", command.c_str());
-    return 2;
+    catch (const std::exception& e)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quillorn: %s\n", e.what());
+        return ExitFailure;
+    }
 }

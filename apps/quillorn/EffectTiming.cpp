@@ -1,0 +1,20 @@
+#include "EffectTiming.h"
+
+#include <cmath>
+
+namespace quillorn
+{
+
+int32_t EffectBlockLength(int32_t sampleRate) noexcept
+{
+    const int32_t rateFactor = sampleRate > 100000 ? 4 : sampleRate > 50000 ? 2 : 1;
+    return static_cast<int32_t>(std::lrint(rateFactor * 2457.6));
+}
+
+int32_t EffectLatency(int32_t sampleRate, int32_t firstBlockFrames) noexcept
+{
+    const int32_t blockLength = EffectBlockLength(sampleRate);
+    return firstBlockFrames > blockLength ? 0 : blockLength;
+}
+
+} // namespace quillorn

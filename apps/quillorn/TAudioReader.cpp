@@ -1,0 +1,151 @@
+#include "TAudioReader.h"
+
+#include "TCliError.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillorn
+{
+
+namespace
+{
+
+// libsndfile shrinks a file's declared length to what the file holds and
+// notes the difference in its log ("data : 88200 (should be 49956)"), so a
+// cut-off file is found there.
+bool LogShowsTruncation(SNDFILE* file)
+{
+    std::vector<char> log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    const std::string text(log.data());
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos)
+            continue;
+        line = line.substr(first);
+        if (line.find("> file length") != std::string::npos ||
+            line.find("ended unexpectedly") != std::string::npos)
+            return true;
+        // The audio chunk of WAV-like and of AIFF-like files.
+        const bool audioChunk = line.rfind("data ", 0) == 0 || line.rfind("SSND ", 0) == 0;
+        if (!audioChunk)
+            continue;
+        const size_t should = line.find("(should be ");
+        if (should == std::string::npos)
+            continue;
+        const long long declared = std::atoll(line.c_str() + line.find(':') + 1);
+        const long long actual = std::atoll(line.c_str() + should + 11);
+        // Files written to a pipe leave the size open (0 or all ones); they are
+        // read to their end.
+        const bool openSize = declared == 0 || declared == 0xFFFFFFFFLL;
+        if (!openSize && actual < declared)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TAudioReader::TAudioReader(const std::string& path) : FPath(path)
+{
+    struct stat st
+    {
+    };
+    if (stat(path.c_str(), &st) != 0)
+        throw TCliError("input '" + path + "': " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        throw TCliError("input '" + path + "' is a folder; give an audio file");
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw TCliError("input '" + path + "' cannot be read: " + std::strerror(errno));
+    if (S_ISREG(st.st_mode) && st.st_size == 0)
+    {
+        close(fd);
+        throw TCliError("input '" + path + "' is empty (0 bytes)");
+    }
+    FFile = sf_open_fd(fd, SFM_READ, &FInfo, SF_TRUE);
+    if (FFile == nullptr)
+        throw TCliError("input '" + path + "' is not an audio file libsndfile can read (" +
+                        sf_strerror(nullptr) + ")");
+    if (LogShowsTruncation(FFile))
+    {
+        sf_close(FFile);
+        FFile = nullptr;
+        throw TCliError("input '" + path +
+                        "' is truncated: the file holds less audio than its header declares");
+    }
+    if (FInfo.frames == 0)
+    {
+        sf_close(FFile);
+        FFile = nullptr;
+        throw TCliError("input '" + path + "' holds no audio (0 frames)");
+    }
+    if (FInfo.channels < 1 || FInfo.samplerate < 1)
+    {
+        sf_close(FFile);
+        FFile = nullptr;
+        throw TCliError("input '" + path + "' declares " + std::to_string(FInfo.channels) +
+                        " channels at " + std::to_string(FInfo.samplerate) + " Hz");
+    }
+}
+
+TAudioReader::~TAudioReader()
+{
+    if (FFile != nullptr)
+        sf_close(FFile);
+}
+
+int64_t TAudioReader::DeclaredFrames() const noexcept
+{
+    // libsndfile reports the largest count when a stream does not say.
+    return FInfo.frames >= SF_COUNT_MAX / 2 ? -1 : FInfo.frames;
+}
+
+int64_t TAudioReader::Read(float* data, int64_t frames)
+{
+    const int64_t got = sf_readf_float(FFile, data, frames);
+    CheckRead(got);
+    return got;
+}
+
+int64_t TAudioReader::Read(int16_t* data, int64_t frames)
+{
+    const int64_t got = sf_readf_short(FFile, data, frames);
+    CheckRead(got);
+    return got;
+}
+
+void TAudioReader::CheckRead(int64_t got)
+{
+    if (got < 0 || sf_error(FFile) != SF_ERR_NO_ERROR)
+        throw TCliError("input '" + FPath + "' is damaged or truncated after frame " +
+                        std::to_string(FFramesRead) + " (" + sf_strerror(FFile) + ")");
+    FFramesRead += got;
+}
+
+void TAudioReader::CheckComplete() const
+{
+    if (FFramesRead == 0)
+        throw TCliError("input '" + FPath + "' holds no audio (0 frames could be read)");
+    const int64_t declared = DeclaredFrames();
+    if (declared >= 0 && FFramesRead < declared)
+        throw TCliError("input '" + FPath + "' is truncated: " + std::to_string(FFramesRead) +
+                        " of its " + std::to_string(declared) + " frames could be read");
+}
+
+} // namespace quillorn

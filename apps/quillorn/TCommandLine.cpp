@@ -1,0 +1,230 @@
+#include "TCommandLine.h"
+
+#include "TCliError.h"
+
+#include <charconv>
+#include <set>
+
+namespace quillorn
+{
+
+namespace
+{
+
+struct TOptionRule
+{
+    const char* Name;
+    bool TakesValue;
+};
+
+// The options each command takes.
+const std::vector<TOptionRule>& RulesFor(const std::string& command)
+{
+    static const std::vector<TOptionRule> render = {
+        {"-o", true},         {"--output", true},        {"--preset", true},
+        {"--settings", true}, {"--settings-file", true}, {"--set", true},
+        {"--block", true},    {"--sample-format", true}, {"--align", false},
+        {"--library", true}};
+    static const std::vector<TOptionRule> analyse = {{"--csv", true},
+                                                     {"--preset", true},
+                                                     {"--settings", true},
+                                                     {"--settings-file", true},
+                                                     {"--set", true}};
+    static const std::vector<TOptionRule> presets = {{"--text", false}};
+    static const std::vector<TOptionRule> info = {{"--library", true}};
+    static const std::vector<TOptionRule> none;
+    if (command == "render")
+        return render;
+    if (command == "analyse")
+        return analyse;
+    if (command == "presets")
+        return presets;
+    if (command == "info")
+        return info;
+    return none;
+}
+
+std::string AllowedOptions(const std::vector<TOptionRule>& rules)
+{
+    std::string s;
+    for (const TOptionRule& r : rules)
+        s += (s.empty() ? "" : ", ") + std::string(r.Name);
+    return s.empty() ? "none" : s;
+}
+
+int32_t ParseBlock(const std::string& text)
+{
+    int64_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (ec == std::errc::result_out_of_range ||
+        (ec == std::errc() && ptr == end &&
+         (n < TCommandLine::MinBlockFrames || n > TCommandLine::MaxBlockFrames)))
+        throw UsageError("--block: " + text + " frames is out of range; give " +
+                         std::to_string(TCommandLine::MinBlockFrames) + " to " +
+                         std::to_string(TCommandLine::MaxBlockFrames));
+    if (ec != std::errc() || ptr != end || text.empty())
+        throw UsageError("--block: '" + text + "' is not a whole number of frames; give " +
+                         std::to_string(TCommandLine::MinBlockFrames) + " to " +
+                         std::to_string(TCommandLine::MaxBlockFrames));
+    return static_cast<int32_t>(n);
+}
+
+TSampleFormat ParseSampleFormat(const std::string& text)
+{
+    if (text == "float")
+        return smpFloat32;
+    if (text == "pcm16")
+        return smpPCM16;
+    throw UsageError("--sample-format: '" + text + "' is not a sample format; give float or pcm16");
+}
+
+} // namespace
+
+TOptions TCommandLine::Parse(const std::vector<std::string>& args)
+{
+    TOptions o;
+    if (args.empty())
+        throw UsageError("no command given; try 'quillorn help'");
+    o.Command = args[0];
+    if (o.Command == "help" || o.Command == "--help" || o.Command == "-h")
+    {
+        o.Command = "help";
+        return o;
+    }
+    if (o.Command == "analyze")
+        o.Command = "analyse";
+    if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
+        o.Command != "info")
+        throw UsageError("unknown command '" + o.Command +
+                         "'; the commands are render, analyse, presets, info and help");
+
+    const std::vector<TOptionRule>& rules = RulesFor(o.Command);
+    std::vector<std::string> positional;
+    bool seenOutput = false;
+    for (size_t i = 1; i < args.size(); ++i)
+    {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name == "--help" || name == "-h")
+        {
+            o.Command = "help";
+            return o;
+        }
+        if (name.size() < 2 || name[0] != '-')
+        {
+            positional.push_back(name);
+            continue;
+        }
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos)
+        {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const TOptionRule* rule = nullptr;
+        for (const TOptionRule& r : rules)
+            if (name == r.Name)
+                rule = &r;
+        if (rule == nullptr)
+            throw UsageError("unknown option '" + name + "' for " + o.Command +
+                             "; its options are " + AllowedOptions(rules));
+        if (rule->TakesValue && !inlineValue)
+        {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + name + " needs a value");
+            value = args[++i];
+        }
+        else if (!rule->TakesValue && inlineValue)
+            throw UsageError("option " + name + " takes no value");
+
+        if (name == "-o" || name == "--output")
+        {
+            if (seenOutput)
+                throw UsageError("option " + name + ": give only one output file");
+            if (value.empty())
+                throw UsageError("option " + name + ": the output file name is empty");
+            o.Output = value;
+            seenOutput = true;
+        }
+        else if (name == "--preset")
+            o.Settings.push_back({TSettingStep::skPreset, value});
+        else if (name == "--settings")
+            o.Settings.push_back({TSettingStep::skSettingsText, value});
+        else if (name == "--settings-file")
+            o.Settings.push_back({TSettingStep::skSettingsFile, value});
+        else if (name == "--set")
+            o.Settings.push_back({TSettingStep::skField, value});
+        else if (name == "--block")
+            o.BlockFrames = ParseBlock(value);
+        else if (name == "--sample-format")
+            o.SampleFormat = ParseSampleFormat(value);
+        else if (name == "--align")
+            o.Align = true;
+        else if (name == "--library")
+        {
+            if (value.empty())
+                throw UsageError("option --library: the library path is empty");
+            o.Library = value;
+        }
+        else if (name == "--csv")
+        {
+            if (value.empty())
+                throw UsageError("option --csv: the file name is empty");
+            o.Csv = value;
+        }
+        else if (name == "--text")
+            o.ShowText = true;
+    }
+
+    const bool takesInput = o.Command == "render" || o.Command == "analyse";
+    if (takesInput)
+    {
+        if (positional.empty())
+            throw UsageError(o.Command + ": no input file given");
+        if (positional.size() > 1)
+            throw UsageError(o.Command + ": one input file only, but '" + positional[1] +
+                             "' follows '" + positional[0] + "'");
+        o.Input = positional[0];
+        if (o.Input.empty())
+            throw UsageError(o.Command + ": the input file name is empty");
+    }
+    else if (!positional.empty())
+        throw UsageError(o.Command + " takes no file, but '" + positional[0] + "' was given");
+    if (o.Command == "render" && !seenOutput)
+        throw UsageError("render: no output file given; add -o OUT");
+    return o;
+}
+
+const char* TCommandLine::Usage()
+{
+    return R"(quillorn: the Quillorn voice-controlled synthesiser on audio files.
+
+  quillorn render IN -o OUT [options]
+      Renders IN through the effect into OUT (same rate and channels; OUT's
+      type from its extension: .wav .flac .aiff .ogg .opus .caf .au .w64 .rf64 .mp3).
+      --preset N|NAME          factory preset 1..10 or its name (see 'presets')
+      --settings TEXT          a settings text ("Name|Tracking   = 0.3|...")
+      --settings-file FILE     a settings text from a file
+      --set KEY=VALUE          one settings field, e.g. Cutoff=0.4, Scale=C,E,G,
+                               ZCrossings=Yes, Osc1Octave=-1, RingMod=Ring mod
+                               (later options override earlier ones; the effect
+                               starts from preset 1)
+      --block FRAMES           host block size, 1..65536 (default 512)
+      --sample-format F        format negotiated with the effect: float or pcm16
+      --align                  remove the effect's latency, so OUT lines up with IN
+      --library PATH           the plug-in library (default: next to the program)
+
+  quillorn analyse IN [--csv FILE|-] [--preset ...] [--settings ...] [--set ...]
+      What the effect hears: one CSV line per analysis frame with time (s),
+      pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
+      scale snapping, in the chosen detection mode; then a summary.
+
+  quillorn presets [--text]    the ten factory presets, with their settings texts
+  quillorn info [--library PATH]
+      the effect's identity, accepted formats and parameter table
+)";
+}
+
+} // namespace quillorn

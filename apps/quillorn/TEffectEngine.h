@@ -1,0 +1,46 @@
+#pragma once
+// The engine's effect class, linked into the program and driven directly
+// rather than through the exports, for what only it can tell: its block
+// length and the control points of its last processed block. Every call runs
+// in the library's floating-point mode. Thread: one thread at a time.
+
+#include "engine/tControlPoint.h"
+#include "host/QuillornExports.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace quillorn
+{
+
+class tQuillorn;
+
+class TEffectEngine
+{
+public:
+    // Throws a TCliError when the engine of this build does not report its
+    // analysis.
+    TEffectEngine();
+    ~TEffectEngine();
+    TEffectEngine(const TEffectEngine&) = delete;
+    TEffectEngine& operator=(const TEffectEngine&) = delete;
+
+    void SetParameter(int32_t index, float value);
+    float GetParameter(int32_t index) const;
+    void SetFormat(const TWaveFormatEx& format);
+    void Start();
+    // frames interleaved frames in place, in the format set.
+    void Transform(void* data, int32_t frames);
+    void Stop();
+
+    int32_t BlockLength() const;
+    // The points of the last processed block are 1..PointCount(); their
+    // positions count from the start of that block.
+    int32_t PointCount() const;
+    const tControlPoint& ControlPoint(int32_t i) const;
+
+private:
+    std::unique_ptr<tQuillorn> FEngine;
+};
+
+} // namespace quillorn

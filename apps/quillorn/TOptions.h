@@ -1,0 +1,46 @@
+#pragma once
+// What a command line asks for, as parsed by TCommandLine.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillorn
+{
+
+// The sample format negotiated with the effect.
+enum TSampleFormat : int32_t
+{
+    smpFloat32 = 0, // 32-bit IEEE float
+    smpPCM16 = 1,   // 16-bit integer PCM
+};
+
+// One settings option, in command-line order: later ones override earlier ones.
+struct TSettingStep
+{
+    enum TKind : int32_t
+    {
+        skPreset = 0,       // --preset N|NAME: a factory preset by number or name
+        skSettingsText = 1, // --settings TEXT: a settings text
+        skSettingsFile = 2, // --settings-file FILE: a settings text read from a file
+        skField = 3,        // --set KEY=VALUE: one settings field
+    };
+    TKind Kind = skPreset;
+    std::string Argument; // the option's argument as given
+};
+
+struct TOptions
+{
+    std::string Command; // render, analyse, presets, info, help
+    std::string Input;
+    std::string Output;  // render: -o OUT
+    std::string Library; // --library PATH; empty: next to the program
+    std::string Csv;     // analyse: --csv FILE ("-" for standard output)
+    std::vector<TSettingStep> Settings;
+    int32_t BlockFrames = 512; // host block size, frames
+    TSampleFormat SampleFormat = smpFloat32;
+    bool Align = false;    // render: remove the effect's latency
+    bool ShowText = false; // presets: print the settings texts
+};
+
+} // namespace quillorn

@@ -1,0 +1,66 @@
+#pragma once
+// The render command: streams an audio file through one effect of the
+// library, block by block as a host does, and writes the result with the
+// input's sample rate and channel count. The effect's mono result goes to
+// every channel. Thread: the main thread.
+
+#include "QuillornLibrary.h"
+#include "TOptions.h"
+#include "TSettingsResolver.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillorn
+{
+
+class TAudioReader;
+class TAudioWriter;
+class TEffectInstance;
+class TLevelMeter;
+class TProgress;
+
+struct TRenderResult
+{
+    int64_t Frames = 0;
+    int32_t SampleRate = 0;
+    int32_t Channels = 0;
+    int32_t Latency = 0; // samples removed by --align
+    double Peak = 0.0;   // full scale 1.0, all channels
+    double Rms = 0.0;
+    double WallSeconds = 0.0;
+
+    double Seconds() const { return SampleRate > 0 ? static_cast<double>(Frames) / SampleRate : 0; }
+    // How many times faster than real time the render ran.
+    double RealTimeFactor() const { return WallSeconds > 0 ? Seconds() / WallSeconds : 0; }
+};
+
+class TRenderer
+{
+public:
+    TRenderer(const TQuillornExports& api, const TOptions& options,
+              std::vector<TParameterWrite> writes);
+
+    // Throws a TCliError on any failure; the output file then does not exist
+    // (or keeps its earlier content).
+    TRenderResult Run();
+
+    // The one-line summary printed after a render.
+    static std::string Describe(const std::string& output, const TRenderResult& result);
+
+    // Refuses an output that is the input itself, however it is named (the
+    // same file through another path, a link).
+    static void CheckDistinct(const std::string& input, const std::string& output);
+
+private:
+    template <class T>
+    void Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWriter& writer,
+                TLevelMeter& meter, TProgress& progress, TRenderResult& result);
+
+    const TQuillornExports& FApi;
+    const TOptions& FOptions;
+    std::vector<TParameterWrite> FWrites;
+};
+
+} // namespace quillorn

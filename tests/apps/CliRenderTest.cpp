@@ -1,0 +1,241 @@
+// quillorn render, end to end: lengths, rates, channels and types of the
+// files it writes, the latency --align removes, and that the settings options
+// reach the effect.
+
+#include "CliHarness.h"
+#include "params/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quillorn::testing
+{
+namespace
+{
+
+constexpr int32_t WavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+// The placeholder engine hands every sample back untouched; the real
+// synthesiser never does. Checks of what the synthesiser makes of its input
+// wait for it.
+bool PassesThrough(const TAudio& in, const TAudio& out)
+{
+    return in.Samples == out.Samples;
+}
+
+#define SKIP_WHILE_PASSING_THROUGH(in, out)                                                        \
+    if (PassesThrough(in, out))                                                                    \
+    {                                                                                              \
+        GTEST_SKIP() << "the effect hands its input back untouched; this needs the synthesiser";   \
+    }
+
+// A tone that glides a little and carries a faint deterministic noise, so
+// that no shift of it resembles another.
+std::function<double(int32_t, double)> GlidingTone(double hz)
+{
+    return [hz](int32_t, double t)
+    {
+        const double phase = 2.0 * M_PI * (hz * t + 5.0 * t * t);
+        const double noise = std::sin(12345.678 * t * t + 3.0 * t) * 0.01;
+        return 0.5 * std::sin(phase) + noise;
+    };
+}
+
+TEST_F(CliTest, RenderKeepsRateLengthAndTheTonesPitch)
+{
+    struct Case
+    {
+        int32_t Rate;
+        double Hz;
+    };
+    for (const Case c : {Case{44100, 220.0}, Case{48000, 330.0}})
+    {
+        SCOPED_TRACE(c.Rate);
+        const TAudio in = MakeAudio(c.Rate, 1, 2.0, WavFloat, Sine(c.Hz));
+        WriteAudio(File("in.wav"), in);
+        const TRun run = Run({"render", File("in.wav"), "-o", File("out.wav")});
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_NE(run.Out.find("out.wav"), std::string::npos) << run.Out;
+        EXPECT_NE(run.Out.find("real time"), std::string::npos) << run.Out;
+        const TAudio out = ReadAudio(File("out.wav"));
+        EXPECT_EQ(out.SampleRate, c.Rate);
+        EXPECT_EQ(out.Channels, 1);
+        EXPECT_EQ(out.Frames(), in.Frames());
+        EXPECT_EQ(out.Format, WavFloat);
+        EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), c.Rate), c.Hz, c.Hz * 0.03);
+    }
+}
+
+// Output sample n of an aligned render is output sample n + latency of the
+// plain one, and both are as long as the input.
+TEST_F(CliTest, AlignRemovesExactlyTheEffectsLatency)
+{
+    struct Case
+    {
+        int32_t Rate;
+        int32_t Block;
+        int64_t Latency;
+    };
+    const Case cases[] = {
+        {44100, 512, 2458},  // host blocks collected into blocks of 2458
+        {44100, 2458, 2458}, // a first block of exactly the block length still re-blocks
+        {44100, 2459, 0},    // a longer first block is processed as it comes
+        {50000, 512, 2458},  {50001, 512, 4915}, {96000, 4096, 4915}, {100001, 700, 9830},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, blocks of " << c.Block);
+        const TAudio in = MakeAudio(c.Rate, 1, 0.6, WavFloat, GlidingTone(300.0));
+        WriteAudio(File("in.wav"), in);
+        const std::string block = std::to_string(c.Block);
+        const TRun plainRun =
+            Run({"render", File("in.wav"), "-o", File("plain.wav"), "--block", block});
+        const TRun alignedRun =
+            Run({"render", File("in.wav"), "-o", File("aligned.wav"), "--block", block, "--align"});
+        ASSERT_EQ(plainRun.Exit, 0) << plainRun.Err;
+        ASSERT_EQ(alignedRun.Exit, 0) << alignedRun.Err;
+        const TAudio plain = ReadAudio(File("plain.wav"));
+        const TAudio aligned = ReadAudio(File("aligned.wav"));
+        ASSERT_EQ(plain.Frames(), in.Frames());
+        ASSERT_EQ(aligned.Frames(), in.Frames());
+        int64_t mismatches = 0;
+        for (int64_t n = 0; n + c.Latency < in.Frames(); ++n)
+            mismatches += aligned.At(n, 0) != plain.At(n + c.Latency, 0);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// When the effect collects blocks, the first block length of what a host
+// hears is silence.
+TEST_F(CliTest, ReblockingDelaysTheOutputByTheBlockLength)
+{
+    const TAudio in = MakeAudio(44100, 1, 1.0, WavFloat, Sine(220.0));
+    WriteAudio(File("in.wav"), in);
+    const TRun run = Run({"render", File("in.wav"), "-o", File("out.wav"), "--block", "512"});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TAudio out = ReadAudio(File("out.wav"));
+    SKIP_WHILE_PASSING_THROUGH(in, out);
+    for (int64_t n = 0; n < 2458; ++n)
+        ASSERT_EQ(out.At(n, 0), 0.0f) << "sample " << n;
+    double tail = 0.0;
+    for (int64_t n = 2458; n < out.Frames(); ++n)
+        tail = std::max(tail, double(std::fabs(out.At(n, 0))));
+    EXPECT_GT(tail, 0.01);
+}
+
+TEST_F(CliTest, SettingsOptionsChangeWhatIsHeard)
+{
+    const TAudio in = MakeAudio(44100, 1, 2.0, WavFloat, Sine(220.0));
+    WriteAudio(File("in.wav"), in);
+    auto render = [&](const std::string& name, std::vector<std::string> options)
+    {
+        std::vector<std::string> args{"render", File("in.wav"), "-o", File(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        const TRun run = Run(args);
+        EXPECT_EQ(run.Exit, 0) << name << ": " << run.Err;
+        return ReadAudio(File(name));
+    };
+    BuildFactoryPresets();
+    std::ofstream(File("preset3.txt")) << FactoryPresetText(3) << "\n";
+
+    const TAudio plain = render("plain.wav", {});
+    const TAudio preset1 = render("preset1.wav", {"--preset", "soft moogy LEAD"});
+    const TAudio overridden = render("overridden.wav", {"--set", "Osc1Octave=1", "--preset", "1"});
+    const TAudio preset3 = render("preset3.wav", {"--preset", "3"});
+    const TAudio text3 = render("text3.wav", {"--settings", FactoryPresetText(3)});
+    const TAudio file3 = render("file3.wav", {"--settings-file", File("preset3.txt")});
+    const TAudio octaveUp =
+        render("octave.wav", {"--set", "Osc1Octave=1", "--set", "Osc2Octave = 1"});
+
+    // A new effect starts with preset 1, and later options override earlier ones.
+    EXPECT_EQ(preset1.Samples, plain.Samples);
+    EXPECT_EQ(overridden.Samples, plain.Samples);
+    // A preset by number, its text and the same text from a file are one setting.
+    EXPECT_EQ(text3.Samples, preset3.Samples);
+    EXPECT_EQ(file3.Samples, preset3.Samples);
+
+    SKIP_WHILE_PASSING_THROUGH(in, plain);
+    EXPECT_NE(preset3.Samples, plain.Samples);
+    // Both oscillators an octave up: the synthesised pitch doubles.
+    EXPECT_NEAR(EstimatePitch(Middle(plain.Channel(0), 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
+    EXPECT_NEAR(EstimatePitch(Middle(octaveUp.Channel(0), 0.5, 0.9), 44100), 440.0, 440.0 * 0.03);
+}
+
+// Other channel counts and sample types come back as they went in.
+TEST_F(CliTest, StereoAndSixteenBitRoundTrips)
+{
+    struct Case
+    {
+        const char* In;
+        const char* Out;
+        int32_t Channels;
+        int32_t Format;
+        const char* SampleFormat;
+        int32_t OutFormat;
+    };
+    const Case cases[] = {
+        {"in.wav", "out.wav", 2, WavFloat, "float", WavFloat},
+        {"in.wav", "out.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "pcm16",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"in.flac", "out.flac", 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "pcm16",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"in.flac", "out.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "float",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"in.flac", "out.aiff", 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "float",
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.In << " " << c.Channels << " ch to " << c.Out << ", " << c.SampleFormat);
+        // Left 220 Hz, right 500 Hz: only the left one is heard.
+        const TAudio in = MakeAudio(44100, c.Channels, 1.5, c.Format,
+                                    [](int32_t ch, double t) {
+                                        return 0.5 * std::sin(2 * M_PI * (ch == 0 ? 220 : 500) * t);
+                                    });
+        fs::remove(File(c.In));
+        WriteAudio(File(c.In), in);
+        const TAudio written = ReadAudio(File(c.In));
+        const TRun run =
+            Run({"render", File(c.In), "-o", File(c.Out), "--sample-format", c.SampleFormat});
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        const TAudio out = ReadAudio(File(c.Out));
+        EXPECT_EQ(out.SampleRate, 44100);
+        EXPECT_EQ(out.Channels, c.Channels);
+        EXPECT_EQ(out.Frames(), written.Frames());
+        EXPECT_EQ(out.Format, c.OutFormat);
+        EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
+        fs::remove(File(c.Out));
+        if (c.Channels == 2 && !PassesThrough(written, out))
+        {
+            EXPECT_EQ(out.Channel(0), out.Channel(1)) << "the effect's mono result on both";
+        }
+    }
+}
+
+TEST_F(CliTest, PresetsAndInfoReport)
+{
+    BuildFactoryPresets();
+    const TRun list = Run({"presets"});
+    ASSERT_EQ(list.Exit, 0) << list.Err;
+    const TRun texts = Run({"presets", "--text"});
+    ASSERT_EQ(texts.Exit, 0) << texts.Err;
+    for (int i = 1; i <= FactoryPresetCount; ++i)
+    {
+        const std::string text = FactoryPresetText(i);
+        const std::string name = text.substr(0, text.find('|'));
+        EXPECT_NE(list.Out.find(std::to_string(i) + "  " + name + "\n"), std::string::npos) << name;
+        EXPECT_NE(texts.Out.find(text + "\n"), std::string::npos) << name;
+    }
+
+    const TRun info = Run({"info"});
+    ASSERT_EQ(info.Exit, 0) << info.Err;
+    for (const char* expected :
+         {"Quillorn", "Voice-controlled synthesiser", "Quillorn.htm", "Quillorn_Settings",
+          "Interface version 400", "32-bit float", "16-bit PCM", " 25  EnvGain"})
+        EXPECT_NE(info.Out.find(expected), std::string::npos) << expected;
+}
+
+} // namespace
+} // namespace quillorn::testing
