@@ -24,7 +24,8 @@ public:
     // [any] Wave := wave; Value := wave / 2, the code read as a signed byte.
     void SetWave(uint8_t wave) noexcept;
 
-    // [any] SetValue(index / 2), so Wave becomes the index's low byte.
+    // [any] SetValue(index / 2), so Wave becomes the index's low byte (exact
+    // while |index| <= 2^24, where index / 2 is still exact in single precision).
     void SetWaveIndex(int32_t index) noexcept;
 
     // [any] The typed value; 0 until a value is set.
