@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes examples/voice.flac, the bundled example: a short sung-ish monophonic
-# voice, six sustained syllables on the notes E3 G3 A3 C4 B3 A3, synthesised
+# voice, six sustained syllables on the notes E4 G4 A4 C5 B4 A4, synthesised
 # with espeak-ng (kept nearly monotone per syllable) and moved onto the notes
 # with sox. Mono, 44100 Hz, 16-bit FLAC. Needs espeak-ng and sox.
 # Usage: tools/make-example-voice.sh [OUTPUT]
@@ -11,8 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # espeak-ng sings each syllable near this pitch (Hz) with the settings below.
-base=152
-notes=(164.81 196.00 220.00 261.63 246.94 220.00)
+base=306
+notes=(329.63 392.00 440.00 523.25 493.88 440.00)
 syllables=(laa loo lee laa lay laa)
 
 parts=()

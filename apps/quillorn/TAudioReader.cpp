@@ -123,13 +123,6 @@ int64_t TAudioReader::Read(float* data, int64_t frames)
     return got;
 }
 
-int64_t TAudioReader::Read(int16_t* data, int64_t frames)
-{
-    const int64_t got = sf_readf_short(FFile, data, frames);
-    CheckRead(got);
-    return got;
-}
-
 void TAudioReader::CheckRead(int64_t got)
 {
     if (got < 0 || sf_error(FFile) != SF_ERR_NO_ERROR)

@@ -22,9 +22,8 @@ public:
     TAudioReader& operator=(const TAudioReader&) = delete;
 
     // Reads up to frames interleaved frames; returns how many were read, 0 at
-    // the end. Integer files come as value / 32768 in the float form.
+    // the end. Integer samples come as value / 2^(bits - 1).
     int64_t Read(float* data, int64_t frames);
-    int64_t Read(int16_t* data, int64_t frames);
 
     // Throws when fewer frames could be read than the header declared, or the
     // decoder failed on the way.

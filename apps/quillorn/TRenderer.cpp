@@ -20,6 +20,25 @@
 namespace quillorn
 {
 
+namespace
+{
+
+// A sample read from the file in the effect's format. 16-bit samples are
+// value * 32768, the inverse of how 16-bit files are read, so that their
+// samples reach the effect unchanged; beyond full scale they are clipped.
+template <class T> T FromFloat(float x) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+        return x;
+    else
+    {
+        const float scaled = std::clamp(x * 32768.0f, -32768.0f, 32767.0f);
+        return static_cast<int16_t>(std::isnan(scaled) ? 0 : std::lrint(scaled));
+    }
+}
+
+} // namespace
+
 TRenderer::TRenderer(const TQuillornExports& api, const TOptions& options,
                      std::vector<TParameterWrite> writes)
     : FApi(api), FOptions(options), FWrites(std::move(writes))
@@ -92,7 +111,8 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
     const int32_t block = FOptions.BlockFrames;
     const int32_t fileChannels = reader.Channels();
     const bool spread = fileChannels > 2;
-    std::vector<T> fileData(static_cast<size_t>(block) * static_cast<size_t>(fileChannels));
+    std::vector<float> readData(static_cast<size_t>(block) * static_cast<size_t>(fileChannels));
+    std::vector<T> fileData(readData.size());
     std::vector<T> effectData(spread ? static_cast<size_t>(block) : 0);
     int64_t skip = 0;
 
@@ -130,9 +150,11 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
     {
         if (Interrupted())
             throw TCliError("interrupted; nothing was written to '" + FOptions.Output + "'");
-        const int64_t n = reader.Read(fileData.data(), block);
+        const int64_t n = reader.Read(readData.data(), block);
         if (n == 0)
             break;
+        for (int64_t i = 0; i < n * fileChannels; ++i)
+            fileData[static_cast<size_t>(i)] = FromFloat<T>(readData[static_cast<size_t>(i)]);
         if (first && FOptions.Align)
             result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n));
         if (first)

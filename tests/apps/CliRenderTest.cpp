@@ -184,6 +184,7 @@ TEST_F(CliTest, StereoAndSixteenBitRoundTrips)
          SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"in.flac", "out.aiff", 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "float",
          SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"in.wav", "out.flac", 1, WavFloat, "pcm16", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     };
     for (const Case& c : cases)
     {
