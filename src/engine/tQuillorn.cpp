@@ -1,24 +1,135 @@
+// tQuillorn: construction, formats, parameters and the editor status.
+
 #include "engine/tQuillorn.h"
+
+#include "dsp/SafeRound.h"
+#include "params/FactoryPresets.h"
 
 namespace quillorn
 {
 
+namespace
+{
+constexpr float OverlapFraction = 0.375f;
+constexpr float FadeFraction = 0.0625f;
+constexpr int32_t BaseFrameSize = 2048;
+} // namespace
+
 tQuillorn::tQuillorn()
+    : FAnalysisChannel(false, OverlapFraction, FadeFraction, BaseFrameSize),
+      FSynthChannel(true, OverlapFraction, FadeFraction, BaseFrameSize),
+      FInputChannel(false, OverlapFraction, FadeFraction, BaseFrameSize), FHostBlock(false, 8192),
+      FSynthBlock(false, 8192), FVocoderInput(false, 8192),
+      FVocoderLimiter(SampleRate, 0.4f, 0.05f, 100.0f, 0.5f, true),
+      FOutputLimiter(SampleRate, 0.7f, 0.025f, 40.0f, 1.0f, true), FInBlock(false, 4096),
+      FOutBlock(false, 4096), FPitchTracker(SampleRate), FPiece(false, 0)
 {
     SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
     SetSupportedFormats(ByteSetOf(fmtFloat32) | ByteSetOf(fmtPCM16));
+    FRateFactor = 1;
+    FBlockMode = bmUndecided;
+    UpdateRateSettings();
+    // Factory preset 1 goes into the parameter set only: the host's store and
+    // the dirty flag stay as they are.
+    FParams.LoadFromText(FactoryPresetText(1));
+    UpdateScale();
 }
 
 tQuillorn::~tQuillorn() = default;
 
-int32_t tQuillorn::TransformInPlace(void*, int32_t)
-{
-    return 0;
-}
-
 TDelphiDirectXPluginBase* tQuillorn::CreateInstance()
 {
     return new tQuillorn();
+}
+
+int32_t tQuillorn::SetInputFormat(const TWaveFormatEx* format)
+{
+    const int32_t result = TDelphiDirectXPluginBase::SetInputFormat(format);
+    UpdateRateSettings();
+    FFormatSet = true;
+    return result;
+}
+
+float tQuillorn::GetParameter(int32_t index)
+{
+    if (index < 0 || index >= ParamCount)
+        return 0.0f;
+    return FParams.Items(index).Value();
+}
+
+int32_t tQuillorn::SetParameter(int32_t index, float value)
+{
+    if (index >= 0 && index < ParamCount)
+    {
+        FParams.Items(index).SetValue(value);
+        if (index == piMiddleA || index == piScaleStr)
+            UpdateScale();
+    }
+    TDelphiDirectXPluginBase::SetParameter(index, value);
+    return 0;
+}
+
+void tQuillorn::EditorConnected()
+{
+    // The editor's own controls arrive with the editor; nothing to show yet.
+}
+
+void tQuillorn::ParameterChanged(int32_t, float) {}
+
+int32_t tQuillorn::StopTransform()
+{
+    FBlockMode = bmUndecided;
+    FAnalysisChannel.Clear();
+    FSynthChannel.Clear();
+    FInputChannel.Clear();
+    FPitchTracker.Reset();
+    return 0;
+}
+
+void tQuillorn::UpdateRateSettings()
+{
+    const int32_t r = SampleRate;
+    FInputLowPass.SetParams(r, ftLowPass, 800.0f, 1.0f, 0.0f);
+    FInputHighPass.SetParams(r, ftHighPass, 100.0f, 1.0f, 0.0f);
+    for (tFilter& f : FToneFilters)
+        f.SetParams(r, ftLowPass, 500.0f, 1.0f, 0.0f);
+    FOutputHighPass.SetParams(r, ftHighPass, 50.0f, 1.0f, 0.0f);
+    FVocoderLimiter.SetSampleRate(r);
+    FOutputLimiter.SetSampleRate(r);
+    FPitchTracker.SetSampleRate(r);
+    FRateFactor = r > 100000 ? 4 : (r > 50000 ? 2 : 1);
+    FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
+}
+
+void tQuillorn::UpdateScale()
+{
+    FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f, 1000.0f);
+}
+
+void tQuillorn::ShowStatus(int32_t shortBlockLength) noexcept
+{
+    if (GetEditorForm() != nullptr)
+        FStatusShortage.store(shortBlockLength, std::memory_order_relaxed);
+}
+
+void tQuillorn::RestoreStatus() noexcept
+{
+    if (GetEditorForm() != nullptr)
+        FStatusShortage.store(-1, std::memory_order_relaxed);
+}
+
+void tQuillorn::ShowAccumulation(bool on) noexcept
+{
+    if (GetEditorForm() != nullptr)
+        FAccumulation.store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
+std::string tQuillorn::StatusText() const
+{
+    const int32_t n = FStatusShortage.load(std::memory_order_relaxed);
+    if (n < 0)
+        return std::string();
+    return "Buffers too small (" + std::to_string(n) + ")";
 }
 
 } // namespace quillorn

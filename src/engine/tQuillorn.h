@@ -1,10 +1,58 @@
 #pragma once
-// The voice-controlled synthesiser effect.
+// The voice-controlled synthesiser effect: the one effect class the library
+// registers. It owns everything the signal processing needs (parameter set,
+// framing channels, filters, limiters, pitch analysis, buffers) and the state
+// of the processing loop; it never owns the editor window.
+//
+// Threads: TransformInPlace, ProcessBlock and StopTransform run on the host's
+// streaming thread; SetParameter and GetParameter on any thread; the format,
+// editor and construction operations on the user-interface thread. No locks:
+// parameter values are relaxed atomics read once per block, the scale table is
+// published whole by the quantiser, and the status for the editor is recorded
+// in atomics.
 
+#include "dsp/TChannel.h"
+#include "dsp/tBufferCalculator.h"
+#include "dsp/tFilter.h"
+#include "dsp/tLimiter.h"
+#include "dsp/tSmartBuffer.h"
+#include "engine/tBlockSnapshot.h"
+#include "engine/tControlPoint.h"
+#include "engine/tOscillator.h"
 #include "host/TDelphiDirectXPluginBase.h"
+#include "params/tParams.h"
+#include "pitch/tPitchTrackerB.h"
+#include "pitch/tScaleQuantiser.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
 
 namespace quillorn
 {
+
+// Blocking of the host's blocks, chosen by the first block of a stream.
+enum TBlockMode : uint8_t
+{
+    bmUndecided = 0,
+    bmDirect = 1,
+    bmReblocking = 2,
+};
+
+constexpr int32_t ControlPointCapacity = 1024;
+constexpr int32_t LevelRingSize = 64;
+
+// Frame geometry by rate factor (1, 2 or 4): frame size S, overlap V = 0.375 S,
+// fade F = 0.0625 S, hop S - V.
+constexpr int32_t FrameSizeFor(int32_t rateFactor)
+{
+    return 2048 * rateFactor;
+}
+constexpr int32_t HopFor(int32_t rateFactor)
+{
+    return 1280 * rateFactor;
+}
 
 class tQuillorn : public TDelphiDirectXPluginBase
 {
@@ -12,10 +60,107 @@ public:
     tQuillorn();
     ~tQuillorn() override;
 
-    int32_t TransformInPlace(void* data, int32_t frames) override;
-
     // The class reference registered for the effect.
     static TDelphiDirectXPluginBase* CreateInstance();
+
+    // Overrides of the base's operations.
+    int32_t SetInputFormat(const TWaveFormatEx* format) override;  // [ui]
+    float GetParameter(int32_t index) override;                    // [any]
+    int32_t SetParameter(int32_t index, float value) override;     // [any]
+    void EditorConnected() override;                               // [ui]
+    void ParameterChanged(int32_t index, float value) override;    // [ui]
+    int32_t StopTransform() override;                              // [audio]
+    int32_t TransformInPlace(void* data, int32_t frames) override; // [audio]
+
+    // Rate-dependent settings from the base's SampleRate. [ui]
+    void UpdateRateSettings();
+    // Hands the scale and middle-A settings to the quantiser. [any]
+    void UpdateScale();
+    // Processes one block of mono samples in place. Raises nothing. [audio]
+    void ProcessBlock(tSmartBuffer& block) noexcept;
+
+    // Status for the editor, recorded without locks; nothing while no editor
+    // is connected. [audio]
+    void ShowStatus(int32_t shortBlockLength) noexcept; // "Buffers too small (n)"
+    void RestoreStatus() noexcept;
+    void ShowAccumulation(bool on) noexcept;
+    // The latest recorded status, for the editor. [ui]
+    // The shortage message, or the empty text after RestoreStatus.
+    std::string StatusText() const;
+    // -1 until the first ShowAccumulation, else 0 or 1.
+    int32_t AccumulationShown() const { return FAccumulation.load(std::memory_order_relaxed); }
+
+    // Read access for hosts that look inside and for tests.
+    tParams& Params() { return FParams; }
+    const tParams& Params() const { return FParams; }
+    const tScaleQuantiser& Quantiser() const { return FQuantiser; }
+    int32_t RateFactor() const { return FRateFactor; }
+    int32_t BlockLength() const { return FBlockLength; }
+    uint8_t BlockMode() const { return FBlockMode; }
+    // The points of the last processed block, 0..PointCount.
+    int32_t PointCount() const { return FPointCount; }
+    const tControlPoint& ControlPoint(int32_t i) const
+    {
+        return FControlPoints[static_cast<size_t>(i)];
+    }
+    const tFilter& ToneFilter(int32_t i) const { return FToneFilters[static_cast<size_t>(i)]; }
+
+private:
+    // The stages of ProcessBlock.
+    void AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap);
+    void SmoothLevels(const tBlockSnapshot& snap) noexcept;
+    void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
+    void SetUpOscillators(const tBlockSnapshot& snap) noexcept;
+    void SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept;
+    void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
+    void RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept;
+    void CarryOver() noexcept;
+    tBlockSnapshot TakeSnapshot() const noexcept;
+    // One block of at most 1023 frames.
+    void ProcessPiece(tSmartBuffer& block) noexcept;
+    void SetUpReblocking();
+
+    tBufferCalculator FCalculator;
+    TChannel FAnalysisChannel;
+    TChannel FSynthChannel;
+    TChannel FInputChannel;
+    tParams FParams;
+    std::array<tOscillator, 2> FOscillators{};
+    std::array<float, LevelRingSize> FLevelRing{};
+    int32_t FLevelRingPos = 0;
+    float FOscOut = 0.0f;
+    std::atomic<bool> FBusy{false};
+    tScaleQuantiser FQuantiser;
+    std::array<tControlPoint, ControlPointCapacity> FControlPoints{};
+    std::array<tControlPoint, ControlPointCapacity> FPrevControlPoints{};
+    int32_t FPointCount = 0;
+    int32_t FPrevPointCount = 0;
+    tSmartBuffer FHostBlock;
+    tSmartBuffer FSynthBlock;
+    tSmartBuffer FVocoderInput;
+    std::atomic<bool> FUpdatingEditor{false};
+    int32_t FPrevShortage = 0;
+    tFilter FInputLowPass;
+    tFilter FInputHighPass;
+    std::array<tFilter, 3> FToneFilters;
+    tFilter FOutputHighPass;
+    tLimiter FVocoderLimiter;
+    tLimiter FOutputLimiter;
+    int32_t FRateFactor = 1;
+    int32_t FBlockLength = 2458;
+    uint8_t FBlockMode = bmUndecided;
+    tSmartBuffer FInBlock;
+    tSmartBuffer FOutBlock;
+    tPitchTrackerB FPitchTracker;
+
+    // Direct mode: a piece of a host block longer than the point tables allow.
+    tSmartBuffer FPiece;
+    // No samples are touched until the host has set a format.
+    bool FFormatSet = false;
+    // Editor status: the short block length of the shortage message, or -1
+    // (no message: before any status and after RestoreStatus).
+    std::atomic<int32_t> FStatusShortage{-1};
+    std::atomic<int32_t> FAccumulation{-1};
 };
 
 } // namespace quillorn

@@ -1,0 +1,111 @@
+// tQuillorn: the spectral morphing and vocoder stage. In a band of bins chosen
+// by the morphing settings the oscillator spectrum takes on the input's
+// spectral envelope, optionally shifted, blended with the untouched spectrum.
+
+#include "dsp/Spectral.h"
+#include "engine/tMorphBand.h"
+#include "engine/tQuillorn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillorn
+{
+
+namespace
+{
+
+// Mean magnitude of the bins c-h..c+h of a packed spectrum that lie in
+// 3..half-1; the magnitude itself for a single bin, 0 for none.
+float BandMagnitude(const float* spectrum, int32_t half, int32_t c, int32_t h) noexcept
+{
+    const int32_t first = std::max(c - h, 3);
+    const int32_t last = std::min(c + h, half - 1);
+    int32_t count = 0;
+    double sum = 0.0;
+    for (int32_t i = first; i <= last; ++i)
+    {
+        const double re = spectrum[2 * i];
+        const double im = spectrum[2 * i + 1];
+        sum += re * re + im * im;
+        ++count;
+    }
+    if (sum > 1e-20)
+        sum = std::sqrt(sum);
+    if (count > 1)
+        sum /= count;
+    return static_cast<float>(sum);
+}
+
+} // namespace
+
+void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
+{
+    const int32_t n = block.Length();
+    float* vocoder = FVocoderInput.Left();
+    for (int32_t i = 0; i < n; ++i)
+        vocoder[i] = FVocoderLimiter.Process(2.0f * vocoder[i]);
+
+    const int32_t S = FSynthChannel.FrameSize();
+    const int32_t half = S / 2;
+    const float blend = snap.Blend;
+    const float drive = snap.Drive;
+    const int32_t envelopeWidth = 5 * FRateFactor;
+    const int32_t frames = std::min(FCalculator.FrameCount(), ControlPointCapacity - 1);
+
+    for (int32_t f = 1; f <= frames; ++f)
+    {
+        FSynthChannel.LoadFrame(FCalculator, f, FSynthBlock, false);
+        FInputChannel.LoadFrame(FCalculator, f, FVocoderInput, false);
+        float* Y = FSynthChannel.Data().Left();
+        const float* X = FInputChannel.Data().Left();
+        RealFFT(Y, half, 1);
+        RealFFT(FInputChannel.Data().Left(), half, 1);
+
+        // The band, in bins; the settings are read again for every frame.
+        const tMorphBand band =
+            tMorphBand::Compute(S, SampleRate, FParams.MorphDrive().Value(),
+                                FParams.MorphPos().Value(), FParams.MorphWidth().Scaled());
+        const int32_t bLo = band.Low;
+        const int32_t bHi = band.High;
+        const int32_t e = band.Shift;
+        const int32_t ramp = band.Ramp;
+        for (int32_t i = bLo; i <= bHi; ++i)
+        {
+            const int32_t j = i + e;
+            if (j < 0 || j > half)
+                continue;
+            // A ramp that rounds to 0 has no slope: the first bin takes full weight.
+            float r = i <= bLo + ramp && ramp > 0
+                          ? static_cast<float>(i - bLo) / static_cast<float>(ramp)
+                          : 1.0f;
+            r *= blend;
+            const float u = 1.0f - r;
+            const float env = BandMagnitude(X, half, i, envelopeWidth);
+            const float g = 1024.0f * drive * env / static_cast<float>(half);
+            float& re = Y[2 * j];
+            float& im = Y[2 * j + 1];
+            re = re * u + 1e-20f + g * re * r;
+            im = im * u + 1e-20f + g * im * r;
+            const float m = BandMagnitude(Y, half, j, 0) / static_cast<float>(half);
+            if (m > 0.3f)
+            {
+                const float scale = 0.3f / m;
+                re *= scale;
+                im *= scale;
+            }
+        }
+        const float above = 1.0f - blend;
+        for (int32_t j = std::max(bHi + e + 1, 0); j <= half; ++j)
+        {
+            Y[2 * j] *= above;
+            Y[2 * j + 1] *= above;
+        }
+
+        RealFFT(Y, half, -1);
+        FSynthChannel.ScaleFrame(true, 1, 1.0f);
+        FSynthChannel.WriteFrame(FCalculator, f, block, 2);
+    }
+}
+
+} // namespace quillorn

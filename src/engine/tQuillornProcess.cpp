@@ -1,0 +1,459 @@
+// tQuillorn: the block processing loop, from the parameter snapshot through
+// analysis, oscillators and the output stage to the carry-over.
+
+#include "dsp/SafeRound.h"
+#include "dsp/Spectral.h"
+#include "engine/tQuillorn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillorn
+{
+
+namespace
+{
+
+constexpr float QTable[4] = {0.0f, 1.55f, 0.95f, 0.85f};
+constexpr float GainTable[4] = {0.0f, 0.75f, 0.85f, 1.35f};
+
+// Position of sample s within the segment [p0, p1), 0..1.
+inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
+{
+    return p1 != p0 ? static_cast<float>(s - p0) / static_cast<float>(p1 - p0) : 0.0f;
+}
+
+// The samples of segment k that lie in the block. Samples past the last
+// point's position (the last sample of a block whose length minus one is a
+// multiple of the hop) belong to the last segment, so that every sample gets
+// the oscillator and the output stage.
+inline int32_t SegmentEnd(const tControlPoint* points, int32_t k, int32_t pointCount,
+                          int32_t n) noexcept
+{
+    const int32_t end = k == pointCount ? std::max(points[k].Position, n) : points[k].Position;
+    return std::min(end, n);
+}
+
+} // namespace
+
+tBlockSnapshot tQuillorn::TakeSnapshot() const noexcept
+{
+    tBlockSnapshot s;
+    s.Threshold = FParams.FollowThrsh().Value() / 15.0f;
+    s.ZeroCrossingMode = FParams.ZeroCrossing().Flag();
+    s.Tuning = FParams.Tuning().Value();
+    s.Combination = FParams.OscCombMode().Mode();
+    s.Drive = FParams.MorphShift().Value();
+    s.Poles = FParams.FilePoles().IntValue();
+    s.Cutoff = FParams.FiltAmt().Value();
+    s.Resonance = FParams.FiltRes().Value();
+    s.FilterFollow = FParams.FiltFollow().Value();
+    s.PitchTrack = FParams.FiltPTrack().Value();
+    s.AmpFollow = FParams.AmpFollow().Value();
+    s.Blend = FParams.VcdrBlend().Value();
+    s.BlendOn = s.Blend > 1e-20f;
+    s.OutputGain =
+        static_cast<float>(std::pow(10.0, static_cast<double>(FParams.AmpGain().Scaled())));
+    // The tables cover the pole settings 1..3; any other setting runs no
+    // section and takes no table value.
+    const int32_t poles = s.Poles >= 1 && s.Poles <= 3 ? s.Poles : 0;
+    s.FilterQ = 1.0f + 11.0f * s.Resonance * QTable[poles];
+    s.FilterGainDb = -6.0f * s.Resonance * GainTable[poles];
+    s.AmpSmear = FParams.AmpSmear().Value();
+    s.FiltSmear = FParams.FiltSmear().Value();
+    s.Osc1Wave = FParams.Osc1Wave().Wave();
+    s.Osc1Octave = FParams.Osc1Oct().IntValue();
+    s.Osc2Wave = FParams.Osc2Wave().Wave();
+    s.Osc2Octave = FParams.Osc2Oct().IntValue();
+    s.Osc2Detune = FParams.Osc2Det().Scaled();
+    s.Osc2Level = FParams.Osc2Vol().Value();
+    return s;
+}
+
+void tQuillorn::ProcessBlock(tSmartBuffer& block) noexcept
+{
+    // The point tables hold 1024 points: a block of more frames is processed
+    // as consecutive pieces of at most 1023 frames.
+    const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);
+    const int32_t n = block.Length();
+    if (n <= maxPiece)
+    {
+        ProcessPiece(block);
+        return;
+    }
+    try
+    {
+        for (int32_t start = 0; start < n; start += maxPiece)
+        {
+            const int32_t count = std::min(maxPiece, n - start);
+            FPiece.SetLength(count);
+            FPiece.LoadFrom(block, start, count, 0, false);
+            ProcessPiece(FPiece);
+            block.LoadFrom(FPiece, 0, count, start, false);
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
+{
+    try
+    {
+        const int32_t n = block.Length();
+        float* x = block.Left();
+        const int32_t S = FrameSizeFor(FRateFactor);
+
+        // 1. Snapshot.
+        FSynthBlock.SetLength(n);
+        FVocoderInput.SetLength(n);
+        const tBlockSnapshot snap = TakeSnapshot();
+        FAnalysisChannel.SetFrameSize(S);
+        FSynthChannel.SetFrameSize(S);
+        FInputChannel.SetFrameSize(S);
+
+        // 2. Input filtering.
+        float* vocoder = FVocoderInput.Left();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float h = FInputHighPass.Process(x[i]);
+            if (snap.BlendOn)
+                vocoder[i] = h;
+            x[i] = FInputLowPass.Process(h);
+        }
+
+        // 3. Frame layout.
+        const int32_t V = FAnalysisChannel.Overlap();
+        FCalculator.Calculate(n, S, V);
+        if (FCalculator.Shortage() > 0 && FPrevShortage > 0)
+            ShowStatus(n);
+        else
+            RestoreStatus();
+        FPrevShortage = FCalculator.Shortage();
+
+        // 4. Start of the control table: the previous block's last point.
+        FControlPoints[0] = FPrevControlPoints[static_cast<size_t>(FPrevPointCount)];
+        FPointCount = 0;
+
+        // 5.-6. Frame analysis.
+        AnalyseFrames(block, snap);
+
+        // 7. Oscillator set-up.
+        SetUpOscillators(snap);
+
+        // 8. Level smoothing.
+        SmoothLevels(snap);
+
+        // 9. Zero-crossing tracking.
+        if (snap.ZeroCrossingMode)
+            TrackZeroCrossings(block, snap);
+
+        // 10. Oscillators into SynthBlock.
+        SynthesiseOscillators(n, snap);
+
+        // 11. Spectral stage, or the oscillators as they are.
+        if (snap.BlendOn)
+            MorphSpectrum(block, snap);
+        else
+            std::copy(FSynthBlock.Left(), FSynthBlock.Left() + n, x);
+
+        // 12. Swept filter, high-pass, gain and limiter.
+        RunOutputStage(x, n, snap);
+
+        // 13. Carry-over.
+        CarryOver();
+    }
+    catch (...)
+    {
+        // The block keeps whatever it holds; no carry-over.
+    }
+}
+
+void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
+{
+    const int32_t S = FAnalysisChannel.FrameSize();
+    const int32_t V = FAnalysisChannel.Overlap();
+    const int32_t fs = SampleRate;
+    const float fsf = static_cast<float>(fs);
+    const int32_t frames = std::min(FCalculator.FrameCount(), ControlPointCapacity - 1);
+    const float carriedPeriod = FPrevControlPoints[static_cast<size_t>(FPrevPointCount)].Period;
+
+    for (int32_t f = 1; f <= frames; ++f)
+    {
+        FAnalysisChannel.LoadFrame(FCalculator, f, block, true);
+        float* data = FAnalysisChannel.Data().Left();
+        float p = carriedPeriod;
+
+        double sum = 0.0;
+        for (int32_t i = 0; i < S; ++i)
+            sum += static_cast<double>(data[i]) * data[i];
+        double m = sum / S;
+        if (m > 1e-20)
+            m = std::sqrt(m);
+        const float level = m <= 0.7 ? static_cast<float>(m / 0.7) : 1.0f;
+
+        if (level > snap.Threshold)
+        {
+            if (snap.ZeroCrossingMode)
+            {
+                p = 0.0f;
+            }
+            else
+            {
+                ConditionFrame(data, S);
+                AutoCorrelate(data, S);
+                p = FindPeriod(data, S, fs, 80, 1000);
+                if (snap.Tuning > 0.001f && p > 1e-20f)
+                    p = fsf / FQuantiser.SnapToScale(fsf / p);
+            }
+        }
+
+        const int32_t base = f == 1 ? 0 : FCalculator.CarryStart(f - 1) + V;
+        const int32_t position = base + S - V - 1;
+        if (p < 1e-20f)
+            p = FControlPoints[static_cast<size_t>(FPointCount)].Period;
+
+        ++FPointCount;
+        tControlPoint& point = FControlPoints[static_cast<size_t>(FPointCount)];
+        point.Position = position;
+        point.Period = p;
+        point.Level = level;
+    }
+    // The last point's position is the block's end (for blocks at least one
+    // frame long), so that the segments cover the block.
+    FControlPoints[static_cast<size_t>(FPointCount)].Position += 1;
+}
+
+void tQuillorn::SetUpOscillators(const tBlockSnapshot& snap) noexcept
+{
+    tOscillator& o1 = FOscillators[0];
+    tOscillator& o2 = FOscillators[1];
+    o1.Wave = snap.Osc1Wave;
+    o1.Octave = snap.Osc1Octave;
+    o1.Detune = 0.0f;
+    o1.Level = 1.0f;
+    o2.Wave = snap.Osc2Wave;
+    o2.Octave = snap.Osc2Octave;
+    o2.Detune = snap.Osc2Detune;
+    o2.Level = snap.Osc2Level;
+    for (tOscillator& o : FOscillators)
+    {
+        o.Increment = 0.0f;
+        o.OctaveFactor = static_cast<float>(std::exp2(static_cast<double>(o.Octave)));
+        o.Ratio = (1.0f + 0.03f * o.Detune) * o.OctaveFactor;
+    }
+}
+
+void tQuillorn::SmoothLevels(const tBlockSnapshot& snap) noexcept
+{
+    const int32_t count = FPointCount;
+    for (int32_t k = 0; k <= count; ++k)
+    {
+        tControlPoint& point = FControlPoints[static_cast<size_t>(k)];
+        FLevelRing[static_cast<size_t>(FLevelRingPos)] = point.Level;
+        FLevelRingPos = (FLevelRingPos + 1) % LevelRingSize;
+        point.AmpLevel = point.Level;
+        point.FilterLevel = point.Level;
+    }
+
+    const int32_t lenA =
+        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
+    const int32_t lenF =
+        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
+    // The sum of the len + 1 ring entries ending at index m, divided by len.
+    // A length beyond the ring (settings far outside their range) takes whole
+    // turns of the ring, so the cost stays bounded.
+    auto smoothed = [this](int32_t m, int32_t len)
+    {
+        const int64_t entries = static_cast<int64_t>(len) + 1;
+        float total = 0.0f;
+        if (entries > LevelRingSize)
+            for (float v : FLevelRing)
+                total += v;
+        const int64_t turns = entries / LevelRingSize;
+        const int32_t rest = static_cast<int32_t>(entries % LevelRingSize);
+        float sum = static_cast<float>(turns) * total;
+        for (int32_t j = m - rest + 1; j <= m; ++j)
+            sum += FLevelRing[static_cast<size_t>(((j % LevelRingSize) + LevelRingSize) %
+                                                  LevelRingSize)];
+        return sum / static_cast<float>(len);
+    };
+    for (int32_t k = 0; k <= count; ++k)
+    {
+        const int32_t m =
+            (((FLevelRingPos - count - 1 + k) % LevelRingSize) + LevelRingSize) % LevelRingSize;
+        tControlPoint& point = FControlPoints[static_cast<size_t>(k)];
+        if (lenA > 0)
+            point.AmpLevel = smoothed(m, lenA);
+        if (lenF > 0)
+            point.FilterLevel = smoothed(m, lenF);
+    }
+}
+
+void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept
+{
+    const float* x = block.Left();
+    const int32_t n = block.Length();
+    const float fs = static_cast<float>(SampleRate);
+    float q = FPrevControlPoints[static_cast<size_t>(FPrevPointCount)].Period;
+    for (int32_t k = 1; k <= FPointCount; ++k)
+    {
+        const int32_t begin = FControlPoints[static_cast<size_t>(k - 1)].Position;
+        const int32_t end = std::min(FControlPoints[static_cast<size_t>(k)].Position, n);
+        for (int32_t s = std::max(begin, 0); s < end; ++s)
+            FPitchTracker.Process(x[s]);
+
+        tControlPoint& point = FControlPoints[static_cast<size_t>(k)];
+        const float previous = FControlPoints[static_cast<size_t>(k - 1)].Period;
+        if (point.Level <= snap.Threshold)
+        {
+            point.Period = previous;
+            continue;
+        }
+        float fr = FPitchTracker.Frequency();
+        if (fr > 1e-20f)
+        {
+            if (snap.Tuning > 0.001f)
+                fr = FQuantiser.SnapToScale(fr);
+            q = fs / fr;
+        }
+        if (q < 1e-20f)
+            q = previous;
+        point.Period = q;
+    }
+}
+
+void tQuillorn::SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept
+{
+    float* out = FSynthBlock.Left();
+    tOscillator& o1 = FOscillators[0];
+    tOscillator& o2 = FOscillators[1];
+    const bool glide = snap.Tuning < 0.99f;
+    const float f = snap.AmpFollow;
+    const uint8_t mode = snap.Combination;
+    const tControlPoint* points = FControlPoints.data();
+    float oscOut = FOscOut;
+
+    for (int32_t k = 1; k <= FPointCount; ++k)
+    {
+        const tControlPoint& a = points[k - 1];
+        const tControlPoint& b = points[k];
+        const int32_t end = SegmentEnd(points, k, FPointCount, n);
+        const bool voiced = b.Level > snap.Threshold;
+        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
+        {
+            const float t = glide ? SegmentFraction(s, a.Position, b.Position) : 0.0f;
+            const int32_t P = dsp::SaturatingRound(a.Period + t * (b.Period - a.Period));
+            const float amp = a.AmpLevel + t * (b.AmpLevel - a.AmpLevel);
+            if (P > 0)
+            {
+                o1.Increment = o1.Ratio / static_cast<float>(P);
+                o2.Increment = o2.Ratio / static_cast<float>(P);
+            }
+
+            oscOut = mode == ocRingModulation ? 1.0f : 0.0f;
+            for (tOscillator* o : {&o2, &o1})
+            {
+                o->Phase += o->Increment;
+                if (o->Phase > 1.0f)
+                    o->Phase -= 1.0f;
+                float ph = o->Phase;
+                if (mode == ocFrequencyModulation && o == &o1)
+                {
+                    ph += oscOut;
+                    if (ph > 1.0f)
+                        ph -= 1.0f;
+                    if (ph < 0.0f)
+                        ph += 1.0f;
+                }
+                const float w = WaveValue(o->Wave, ph);
+                switch (mode)
+                {
+                case ocMixer:
+                    oscOut += o->Level * 0.38f * w;
+                    break;
+                case ocFrequencyModulation:
+                    oscOut = o->Level * w;
+                    break;
+                case ocRingModulation:
+                    oscOut = oscOut * o->Level * w;
+                    break;
+                default:
+                    break;
+                }
+            }
+
+            if (voiced)
+                oscOut = f * amp * oscOut + (1.0f - f) * 0.35f * oscOut;
+            else
+                oscOut = f * amp * oscOut;
+            out[s] = oscOut;
+        }
+    }
+    FOscOut = oscOut;
+}
+
+void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept
+{
+    const float fs = static_cast<float>(SampleRate);
+    const int32_t rate = SampleRate;
+    const float maxCutoff = 0.4f * fs;
+    const float baseCutoff =
+        static_cast<float>(std::pow(10.0, 2.0 + 2.1 * static_cast<double>(snap.Cutoff)));
+    const bool tracking = snap.PitchTrack > 1e-20f;
+    const float log2Of80 = std::log2(80.0f);
+    const tControlPoint* points = FControlPoints.data();
+    tFilter& tone1 = FToneFilters[0];
+    tFilter& tone2 = FToneFilters[1];
+    tFilter& tone3 = FToneFilters[2];
+    const float gain = snap.OutputGain;
+    const int32_t poles = snap.Poles;
+    float freq = 0.0f;
+
+    for (int32_t k = 1; k <= FPointCount; ++k)
+    {
+        const tControlPoint& a = points[k - 1];
+        const tControlPoint& b = points[k];
+        const int32_t end = SegmentEnd(points, k, FPointCount, n);
+        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
+        {
+            if (s % 10 == 0)
+            {
+                const float t = SegmentFraction(s, a.Position, b.Position);
+                const int32_t P = dsp::SaturatingRound(a.Period + t * (b.Period - a.Period));
+                if (P > 0)
+                    freq = fs / static_cast<float>(P);
+                const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
+                float cutoff = baseCutoff;
+                if (tracking && freq > 80.0f)
+                    cutoff = std::exp2(std::log2(cutoff) +
+                                       snap.PitchTrack * (std::log2(freq) - log2Of80));
+                cutoff = cutoff + 8000.0f * env * snap.FilterFollow;
+                if (cutoff > maxCutoff)
+                    cutoff = maxCutoff;
+                tone1.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
+                tone2.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
+                tone3.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
+            }
+            float v = tone1.Process(x[s]);
+            if (poles >= 2)
+                v = tone2.Process(v);
+            if (poles >= 3)
+                v = tone3.Process(v);
+            v = FOutputHighPass.Process(v);
+            x[s] = FOutputLimiter.Process(gain * v);
+        }
+    }
+}
+
+void tQuillorn::CarryOver() noexcept
+{
+    // Only the last point is ever read from the previous block's table.
+    std::copy(FControlPoints.begin(), FControlPoints.begin() + FPointCount + 1,
+              FPrevControlPoints.begin());
+    FPrevPointCount = FPointCount;
+    FPrevControlPoints[static_cast<size_t>(FPrevPointCount)].Position = 0;
+}
+
+} // namespace quillorn

@@ -1,0 +1,80 @@
+#pragma once
+// Test signals and a reference pitch estimate for them.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace quillorn::testing
+{
+
+constexpr double Pi = 3.14159265358979323846;
+
+// A harmonic tone: harmonics 1..count with amplitudes 1/h, scaled to peak near
+// amplitude.
+inline std::vector<float> HarmonicTone(double frequency, int32_t sampleRate, int32_t samples,
+                                       double amplitude, int harmonics = 5)
+{
+    std::vector<float> out(static_cast<size_t>(samples));
+    double norm = 0.0;
+    for (int h = 1; h <= harmonics; ++h)
+        norm += 1.0 / h;
+    for (int32_t i = 0; i < samples; ++i)
+    {
+        double v = 0.0;
+        for (int h = 1; h <= harmonics; ++h)
+            v += std::sin(2.0 * Pi * frequency * h * i / sampleRate) / h;
+        out[static_cast<size_t>(i)] = static_cast<float>(amplitude * v / norm);
+    }
+    return out;
+}
+
+// Fundamental frequency of x[begin, end) by normalised autocorrelation: the
+// first lag whose correlation comes within 10 % of the best in range,
+// refined by a parabola through its neighbours.
+inline double EstimateFrequency(const std::vector<float>& x, size_t begin, size_t end,
+                                int32_t sampleRate, double fMin, double fMax)
+{
+    const size_t maxLag = static_cast<size_t>(sampleRate / fMin) + 2;
+    const size_t minLag = static_cast<size_t>(sampleRate / fMax);
+    std::vector<double> r(maxLag + 2, 0.0);
+    const size_t n = end - begin - maxLag - 2;
+    for (size_t lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double s = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = begin; i < begin + n; ++i)
+        {
+            s += double(x[i]) * x[i + lag];
+            e0 += double(x[i]) * x[i];
+            e1 += double(x[i + lag]) * x[i + lag];
+        }
+        r[lag] = s / std::sqrt(e0 * e1 + 1e-30);
+    }
+    double best = -2.0;
+    for (size_t lag = minLag; lag <= maxLag; ++lag)
+        best = std::max(best, r[lag]);
+    for (size_t lag = minLag; lag <= maxLag; ++lag)
+        if (r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1] && r[lag] > 0.9 * best)
+        {
+            const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+            const double denom = a - 2 * b + c;
+            const double offset = std::fabs(denom) > 1e-12 ? 0.5 * (a - c) / denom : 0.0;
+            return sampleRate / (static_cast<double>(lag) + offset);
+        }
+    return 0.0;
+}
+
+inline double Cents(double f, double reference)
+{
+    return 1200.0 * std::log2(f / reference);
+}
+
+inline double Rms(const std::vector<float>& x, size_t begin, size_t end)
+{
+    double s = 0.0;
+    for (size_t i = begin; i < end; ++i)
+        s += double(x[i]) * x[i];
+    return std::sqrt(s / double(end - begin));
+}
+
+} // namespace quillorn::testing
