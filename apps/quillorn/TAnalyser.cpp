@@ -8,7 +8,9 @@
 #include "TProgress.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quillorn
 {
@@ -88,37 +90,27 @@ std::string TAnalyser::CsvLine(const TAnalysisFrame& f)
     return line;
 }
 
-TAnalysisSummary TAnalysisSummary::Of(const std::vector<TAnalysisFrame>& frames)
+void TAnalyser::WriteCsv(const std::vector<TAnalysisFrame>& frames, const std::string& path)
 {
-    TAnalysisSummary s;
-    s.Frames = static_cast<int64_t>(frames.size());
-    std::vector<double> voiced;
+    if (path == "-")
+    {
+        for (const TAnalysisFrame& f : frames)
+            std::fputs(CsvLine(f).c_str(), stdout);
+        return;
+    }
+    const std::string temp = path + ".part";
+    std::FILE* out = std::fopen(temp.c_str(), "w");
+    if (out == nullptr)
+        throw TCliError("--csv '" + path + "' cannot be written: " + std::strerror(errno));
+    bool ok = true;
     for (const TAnalysisFrame& f : frames)
-        if (f.Pitch > 0.0)
-            voiced.push_back(f.Pitch);
-    if (frames.empty() || voiced.empty())
-        return s;
-    s.VoicedShare = static_cast<double>(voiced.size()) / static_cast<double>(frames.size());
-    std::sort(voiced.begin(), voiced.end());
-    const size_t mid = voiced.size() / 2;
-    s.MedianPitch = voiced.size() % 2 == 1 ? voiced[mid] : (voiced[mid - 1] + voiced[mid]) / 2.0;
-    s.LowestPitch = voiced.front();
-    s.HighestPitch = voiced.back();
-    return s;
-}
-
-std::string TAnalysisSummary::Describe(const std::string& input) const
-{
-    char line[512];
-    if (MedianPitch > 0.0)
-        std::snprintf(line, sizeof(line),
-                      "%s: %lld frames, %.1f%% voiced, median pitch %.1f Hz, range %.1f to %.1f Hz",
-                      input.c_str(), static_cast<long long>(Frames), VoicedShare * 100.0,
-                      MedianPitch, LowestPitch, HighestPitch);
-    else
-        std::snprintf(line, sizeof(line), "%s: %lld frames, none voiced", input.c_str(),
-                      static_cast<long long>(Frames));
-    return line;
+        ok = ok && std::fputs(CsvLine(f).c_str(), out) >= 0;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        std::remove(temp.c_str());
+        throw TCliError("--csv '" + path + "' cannot be written");
+    }
 }
 
 } // namespace quillorn

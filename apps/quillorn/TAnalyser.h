@@ -25,18 +25,6 @@ struct TAnalysisFrame
     double Period = 0.0; // samples
 };
 
-struct TAnalysisSummary
-{
-    int64_t Frames = 0;
-    double VoicedShare = 0.0; // 0..1
-    double MedianPitch = 0.0; // Hz over the voiced frames; 0 when none
-    double LowestPitch = 0.0;
-    double HighestPitch = 0.0;
-
-    static TAnalysisSummary Of(const std::vector<TAnalysisFrame>& frames);
-    std::string Describe(const std::string& input) const;
-};
-
 class TAnalyser
 {
 public:
@@ -48,6 +36,9 @@ public:
     // The CSV line of a frame: time, pitch, level, period, without a header
     // so that pitch-evaluation tools read the file as it is.
     static std::string CsvLine(const TAnalysisFrame& frame);
+    // All frames as CSV to a file, or to standard output for "-". A file is
+    // written aside and renamed when complete.
+    static void WriteCsv(const std::vector<TAnalysisFrame>& frames, const std::string& path);
 
 private:
     const TOptions& FOptions;

@@ -7,14 +7,13 @@
 #include "Interruption.h"
 #include "QuillornLibrary.h"
 #include "TAnalyser.h"
+#include "TAnalysisSummary.h"
 #include "TCliError.h"
 #include "TCommandLine.h"
 #include "TRenderer.h"
 #include "TSettingsResolver.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -47,37 +46,15 @@ int Render(const TOptions& options)
 
 int Analyse(const TOptions& options)
 {
+    if (!options.Csv.empty() && options.Csv != "-")
+        TRenderer::CheckDistinct(options.Input, options.Csv);
     TAnalyser analyser(options, TSettingsResolver::Resolve(options.Settings));
     const std::vector<TAnalysisFrame> frames = analyser.Run();
     const std::string summary = TAnalysisSummary::Of(frames).Describe(options.Input);
-    if (options.Csv == "-")
-    {
-        for (const TAnalysisFrame& f : frames)
-            std::fputs(TAnalyser::CsvLine(f).c_str(), stdout);
-        std::fprintf(stderr, "%s\n", summary.c_str());
-        return 0;
-    }
     if (!options.Csv.empty())
-    {
-        TRenderer::CheckDistinct(options.Input, options.Csv);
-        // Written aside and renamed when complete, so that a failure leaves no
-        // half-written file.
-        const std::string temp = options.Csv + ".part";
-        std::FILE* out = std::fopen(temp.c_str(), "w");
-        if (out == nullptr)
-            throw TCliError("--csv '" + options.Csv +
-                            "' cannot be written: " + std::strerror(errno));
-        bool ok = true;
-        for (const TAnalysisFrame& f : frames)
-            ok = ok && std::fputs(TAnalyser::CsvLine(f).c_str(), out) >= 0;
-        ok = std::fclose(out) == 0 && ok;
-        if (!ok || std::rename(temp.c_str(), options.Csv.c_str()) != 0)
-        {
-            std::remove(temp.c_str());
-            throw TCliError("--csv '" + options.Csv + "' cannot be written");
-        }
-    }
-    std::printf("%s\n", summary.c_str());
+        TAnalyser::WriteCsv(frames, options.Csv);
+    // With the frames on standard output the summary goes to standard error.
+    std::fprintf(options.Csv == "-" ? stderr : stdout, "%s\n", summary.c_str());
     return 0;
 }
 
