@@ -18,8 +18,6 @@ class tQuillorn;
 class TEffectEngine
 {
 public:
-    // Throws a TCliError when the engine of this build does not report its
-    // analysis.
     TEffectEngine();
     ~TEffectEngine();
     TEffectEngine(const TEffectEngine&) = delete;

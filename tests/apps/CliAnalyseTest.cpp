@@ -70,10 +70,6 @@ TEST_F(CliTest, AnalyseReportsThePitchTheEffectHears)
         std::vector<std::string> args{"analyse", File("in.wav"), "--csv", File("pitch.csv")};
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         const TRun run = Run(args);
-        if (run.Err.find("does not report its analysis") != std::string::npos)
-        {
-            GTEST_SKIP() << "the engine of this build does not report its analysis yet";
-        }
         ASSERT_EQ(run.Exit, 0) << run.Err;
         EXPECT_NE(run.Out.find("voiced, median pitch"), std::string::npos) << run.Out;
         const std::vector<TCsvRow> rows = ReadCsv(ReadText(File("pitch.csv")));
