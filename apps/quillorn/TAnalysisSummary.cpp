@@ -27,16 +27,16 @@ TAnalysisSummary TAnalysisSummary::Of(const std::vector<TAnalysisFrame>& frames)
 
 std::string TAnalysisSummary::Describe(const std::string& input) const
 {
-    char line[512];
+    char line[256];
     if (MedianPitch > 0.0)
         std::snprintf(line, sizeof(line),
-                      "%s: %lld frames, %.1f%% voiced, median pitch %.1f Hz, range %.1f to %.1f Hz",
-                      input.c_str(), static_cast<long long>(Frames), VoicedShare * 100.0,
-                      MedianPitch, LowestPitch, HighestPitch);
+                      ": %lld frames, %.1f%% voiced, median pitch %.1f Hz, range %.1f to %.1f Hz",
+                      static_cast<long long>(Frames), VoicedShare * 100.0, MedianPitch, LowestPitch,
+                      HighestPitch);
     else
-        std::snprintf(line, sizeof(line), "%s: %lld frames, none voiced", input.c_str(),
+        std::snprintf(line, sizeof(line), ": %lld frames, none voiced",
                       static_cast<long long>(Frames));
-    return line;
+    return input + line;
 }
 
 } // namespace quillorn

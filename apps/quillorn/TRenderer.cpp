@@ -179,14 +179,13 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
 
 std::string TRenderer::Describe(const std::string& output, const TRenderResult& r)
 {
-    char line[512];
+    char line[256];
     std::snprintf(line, sizeof(line),
-                  "%s: %.3f s, %d Hz, %d ch, peak %.3f (%.1f dBFS), RMS %.3f (%.1f dBFS), "
+                  ": %.3f s, %d Hz, %d ch, peak %.3f (%.1f dBFS), RMS %.3f (%.1f dBFS), "
                   "%.1fx real time",
-                  output.c_str(), r.Seconds(), r.SampleRate, r.Channels, r.Peak,
-                  TLevelMeter::Decibels(r.Peak), r.Rms, TLevelMeter::Decibels(r.Rms),
-                  r.RealTimeFactor());
-    return line;
+                  r.Seconds(), r.SampleRate, r.Channels, r.Peak, TLevelMeter::Decibels(r.Peak),
+                  r.Rms, TLevelMeter::Decibels(r.Rms), r.RealTimeFactor());
+    return output + line;
 }
 
 } // namespace quillorn
