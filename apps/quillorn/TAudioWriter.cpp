@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 
 namespace quillorn
 {
@@ -107,14 +106,11 @@ TAudioWriter::TAudioWriter(const std::string& path, int32_t channels, int32_t sa
             "': " + (ext.empty() ? std::string("no extension") : "unknown type '." + ext + "'") +
             "; use one of " + KnownExtensions());
 
-    std::vector<int32_t> subtypes;
-    if (type->DefaultSubtype != 0)
-        subtypes.push_back(type->DefaultSubtype);
-    subtypes.push_back(subtypeHint);
-    if (floatData)
-        subtypes.insert(subtypes.end(), {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16});
-    else
-        subtypes.insert(subtypes.end(), {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT});
+    // The type's own codec, else the input's subtype, else the best for the data.
+    constexpr int32_t forFloat[] = {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
+    constexpr int32_t forPcm16[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT};
+    const int32_t* order = floatData ? forFloat : forPcm16;
+    const int32_t subtypes[] = {type->DefaultSubtype, subtypeHint, order[0], order[1], order[2]};
     int32_t format = 0;
     for (int32_t subtype : subtypes)
         if (subtype != 0 && FormatWorks(type->Major | subtype, channels, sampleRate))
