@@ -16,20 +16,6 @@ namespace
 
 constexpr int32_t WavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
-// The placeholder engine hands every sample back untouched; the real
-// synthesiser never does. Checks of what the synthesiser makes of its input
-// wait for it.
-bool PassesThrough(const TAudio& in, const TAudio& out)
-{
-    return in.Samples == out.Samples;
-}
-
-#define SKIP_WHILE_PASSING_THROUGH(in, out)                                                        \
-    if (PassesThrough(in, out))                                                                    \
-    {                                                                                              \
-        GTEST_SKIP() << "the effect hands its input back untouched; this needs the synthesiser";   \
-    }
-
 // A tone that glides a little and carries a faint deterministic noise, so
 // that no shift of it resembles another.
 std::function<double(int32_t, double)> GlidingTone(double hz)
@@ -115,7 +101,7 @@ TEST_F(CliTest, ReblockingDelaysTheOutputByTheBlockLength)
     const TRun run = Run({"render", File("in.wav"), "-o", File("out.wav"), "--block", "512"});
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const TAudio out = ReadAudio(File("out.wav"));
-    SKIP_WHILE_PASSING_THROUGH(in, out);
+    ASSERT_NE(out.Samples, in.Samples) << "the effect handed its input back untouched";
     for (int64_t n = 0; n < 2458; ++n)
         ASSERT_EQ(out.At(n, 0), 0.0f) << "sample " << n;
     double tail = 0.0;
@@ -155,7 +141,7 @@ TEST_F(CliTest, SettingsOptionsChangeWhatIsHeard)
     EXPECT_EQ(text3.Samples, preset3.Samples);
     EXPECT_EQ(file3.Samples, preset3.Samples);
 
-    SKIP_WHILE_PASSING_THROUGH(in, plain);
+    EXPECT_NE(plain.Samples, in.Samples) << "the effect handed its input back untouched";
     EXPECT_NE(preset3.Samples, plain.Samples);
     // Both oscillators an octave up: the synthesised pitch doubles.
     EXPECT_NEAR(EstimatePitch(Middle(plain.Channel(0), 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
@@ -208,7 +194,7 @@ TEST_F(CliTest, StereoAndSixteenBitRoundTrips)
         EXPECT_EQ(out.Format, c.OutFormat);
         EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
         fs::remove(File(c.Out));
-        if (c.Channels == 2 && !PassesThrough(written, out))
+        if (c.Channels == 2)
         {
             EXPECT_EQ(out.Channel(0), out.Channel(1)) << "the effect's mono result on both";
         }
