@@ -3,8 +3,13 @@
 #include "dsp/SafeRound.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillorn
 {
@@ -37,9 +42,102 @@ struct TTwiddle
     }
 };
 
+// Twiddle factors of every span, made once with the very recurrence above,
+// so that the tables give the transforms exactly the floats the recurrence
+// gives them. Spans of the complex transform: for mmax = 2, 4, ... the
+// mmax / 2 factors of that span start at index mmax / 2 - 1. The real
+// transform's factors for count c (a power of two) start at index c / 2 - 2.
+constexpr int32_t MaxTableSpan = 8192;  // complex transforms of up to 8192 floats
+constexpr int32_t MaxTableCount = 4096; // real transforms of up to 8192 samples
+
+struct TTwiddleTables
+{
+    // [0] forward, [1] inverse; (wr, wi) pairs.
+    float Complex[2][MaxTableSpan][2];
+    float Real[2][MaxTableCount][2];
+
+    TTwiddleTables() noexcept
+    {
+        constexpr double TwoPi = 6.28318530717959;
+        for (int direction = 0; direction < 2; ++direction)
+        {
+            const int32_t sign = direction == 0 ? 1 : -1;
+            for (int32_t mmax = 2; mmax <= MaxTableSpan; mmax *= 2)
+            {
+                const TTwiddle twiddle(TwoPi / double(sign * mmax));
+                float wr = 1.0f;
+                float wi = 0.0f;
+                for (int32_t m = 0; m < mmax / 2; ++m)
+                {
+                    Complex[direction][mmax / 2 - 1 + m][0] = wr;
+                    Complex[direction][mmax / 2 - 1 + m][1] = wi;
+                    twiddle.Advance(wr, wi);
+                }
+            }
+            for (int32_t count = 4; count <= MaxTableCount; count *= 2)
+            {
+                const double theta = std::numbers::pi / double(count) * sign;
+                const TTwiddle twiddle(theta);
+                float wr = static_cast<float>(1.0 + double(twiddle.Wpr));
+                float wi = twiddle.Wpi;
+                for (int32_t i = 1; i < count / 2; ++i)
+                {
+                    Real[direction][count / 2 - 2 + i - 1][0] = wr;
+                    Real[direction][count / 2 - 2 + i - 1][1] = wi;
+                    twiddle.Advance(wr, wi);
+                }
+            }
+        }
+    }
+};
+
+// Built on first use, inside the library's floating-point mode; the tables
+// live in static storage, so nothing is allocated.
+const TTwiddleTables& Tables() noexcept
+{
+    static const TTwiddleTables tables;
+    return tables;
+}
+
+bool PowerOfTwo(int32_t x) noexcept
+{
+    return x > 0 && (x & (x - 1)) == 0;
+}
+
+inline void Butterfly(float* data, int32_t i, int32_t k, float wr, float wi) noexcept
+{
+#if defined(__SSE2__)
+    // The same operations on (re, im) pairs at once: every product and sum is
+    // formed in double as below, in the same order, so the results are equal.
+    const __m128d dk =
+        _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(data + k))));
+    const __m128d di =
+        _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(data + i))));
+    const __m128d swapped = _mm_shuffle_pd(dk, dk, 1);
+    const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(wr), dk),
+                                 _mm_mul_pd(_mm_set_pd(double(wi), -double(wi)), swapped));
+    _mm_store_sd(reinterpret_cast<double*>(data + k),
+                 _mm_castps_pd(_mm_cvtpd_ps(_mm_sub_pd(di, t))));
+    _mm_store_sd(reinterpret_cast<double*>(data + i),
+                 _mm_castps_pd(_mm_cvtpd_ps(_mm_add_pd(di, t))));
+#else
+    const double tr = double(wr) * data[k] - double(wi) * data[k + 1];
+    const double ti = double(wr) * data[k + 1] + double(wi) * data[k];
+    data[k] = static_cast<float>(data[i] - tr);
+    data[k + 1] = static_cast<float>(data[i + 1] - ti);
+    data[i] = static_cast<float>(data[i] + tr);
+    data[i + 1] = static_cast<float>(data[i + 1] + ti);
+#endif
+}
+
 } // namespace
 
 void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
+{
+    ComplexFFT(data, count, sign, true);
+}
+
+void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept
 {
     const int32_t n = 2 * count;
     // Bit-reversal permutation of the complex pairs.
@@ -59,7 +157,21 @@ void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
         }
         j += m;
     }
-    // Danielson-Lanczos butterflies.
+    // Danielson-Lanczos butterflies. The butterflies of one span are
+    // independent, so with the factors in a table they run block by block.
+    if (useTables && n <= MaxTableSpan && (sign == 1 || sign == -1) && PowerOfTwo(count))
+    {
+        const float(*table)[2] = Tables().Complex[sign == 1 ? 0 : 1];
+        for (int32_t mmax = 2; n > mmax; mmax *= 2)
+        {
+            const int32_t step = 2 * mmax;
+            const float(*w)[2] = table + (mmax / 2 - 1);
+            for (int32_t block = 0; block < n; block += step)
+                for (int32_t m = 0; m < mmax; m += 2)
+                    Butterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
+        }
+        return;
+    }
     constexpr double TwoPi = 6.28318530717959;
     for (int32_t mmax = 2; n > mmax; mmax *= 2)
     {
@@ -70,21 +182,18 @@ void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
         for (int32_t m = 0; m < mmax; m += 2)
         {
             for (int32_t i = m; i < n; i += step)
-            {
-                const int32_t k = i + mmax;
-                const double tr = double(wr) * data[k] - double(wi) * data[k + 1];
-                const double ti = double(wr) * data[k + 1] + double(wi) * data[k];
-                data[k] = static_cast<float>(data[i] - tr);
-                data[k + 1] = static_cast<float>(data[i + 1] - ti);
-                data[i] = static_cast<float>(data[i] + tr);
-                data[i + 1] = static_cast<float>(data[i + 1] + ti);
-            }
+                Butterfly(data, i, i + mmax, wr, wi);
             twiddle.Advance(wr, wi);
         }
     }
 }
 
 void RealFFT(float* data, int32_t count, int32_t sign) noexcept
+{
+    RealFFT(data, count, sign, true);
+}
+
+void RealFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept
 {
     const int32_t n = 2 * count;
     const bool forward = sign == 1;
@@ -93,11 +202,13 @@ void RealFFT(float* data, int32_t count, int32_t sign) noexcept
     if (forward)
     {
         c2 = -0.5;
-        ComplexFFT(data, count, 1);
+        ComplexFFT(data, count, 1, useTables);
     }
     else
         theta = -theta;
     constexpr double c1 = 0.5;
+    const bool tabled = useTables && count >= 4 && count <= MaxTableCount && PowerOfTwo(count);
+    const float(*w)[2] = tabled ? Tables().Real[forward ? 0 : 1] + (count / 2 - 2) : nullptr;
     const TTwiddle twiddle(theta);
     float wr = static_cast<float>(1.0 + double(twiddle.Wpr));
     float wi = twiddle.Wpi;
@@ -105,6 +216,11 @@ void RealFFT(float* data, int32_t count, int32_t sign) noexcept
     // mirror n/2 - i together.
     for (int32_t i = 1; i < count / 2; ++i)
     {
+        if (tabled)
+        {
+            wr = w[i - 1][0];
+            wi = w[i - 1][1];
+        }
         float* a = data + 2 * i;
         float* b = data + n - 2 * i;
         const double h1r = c1 * (double(a[0]) + b[0]);
@@ -115,7 +231,8 @@ void RealFFT(float* data, int32_t count, int32_t sign) noexcept
         a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
         b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
         b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
-        twiddle.Advance(wr, wi);
+        if (!tabled)
+            twiddle.Advance(wr, wi);
     }
     const double h = data[0];
     if (forward)
@@ -127,7 +244,7 @@ void RealFFT(float* data, int32_t count, int32_t sign) noexcept
     {
         data[0] = static_cast<float>(c1 * (h + data[1]));
         data[1] = static_cast<float>(c1 * (h - data[1]));
-        ComplexFFT(data, count, -1);
+        ComplexFFT(data, count, -1, useTables);
     }
 }
 

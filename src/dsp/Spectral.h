@@ -18,11 +18,16 @@ namespace quillorn
 // In-place radix-2 transform of count complex values stored as (re, im)
 // pairs, count a power of two; sign +1 forward, -1 inverse (unscaled).
 void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept;
+// The same, with the twiddle factors from precomputed tables (for power-of-two
+// sizes up to 8192 floats) or from the recurrence as the transform goes; both
+// give identical results.
+void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept;
 
 // In-place transform of 2 x count real samples into the packed spectrum
 // (sign +1), or back from it (any other sign; the samples come back times
 // count).
 void RealFFT(float* data, int32_t count, int32_t sign) noexcept;
+void RealFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept;
 
 // Moves the packed Nyquist bin to slots n and n + 1 (data must hold n + 2).
 void UnpackNyquist(float* data, int32_t n) noexcept;

@@ -49,6 +49,23 @@ public:
     void SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q,
                    float gainDb) noexcept;
 
+    // Takes over another filter's settings and coefficients, keeping this
+    // filter's history: the same as the SetParams calls that made source's
+    // design, for a filter that has had the same calls so far. [audio]
+    void CopyDesign(const tFilter& source) noexcept
+    {
+        FC0 = source.FC0;
+        FA1 = source.FA1;
+        FA2 = source.FA2;
+        FB0 = source.FB0;
+        FB1 = source.FB1;
+        FB2 = source.FB2;
+        FFrequency = source.FFrequency;
+        FQ = source.FQ;
+        FGainDb = source.FGainDb;
+        FKind = source.FKind;
+    }
+
     // [audio] One sample in, one out.
     float Process(float x) noexcept override
     {

@@ -432,9 +432,10 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
                 cutoff = cutoff + 8000.0f * env * snap.FilterFollow;
                 if (cutoff > maxCutoff)
                     cutoff = maxCutoff;
+                // The three sections always get the same design: make it once.
                 tone1.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
-                tone2.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
-                tone3.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
+                tone2.CopyDesign(tone1);
+                tone3.CopyDesign(tone1);
             }
             float v = tone1.Process(x[s]);
             if (poles >= 2)

@@ -100,6 +100,24 @@ TEST(Spectral, RealFftRoundTripReturnsTheInputTimesHalfTheLength)
     }
 }
 
+TEST(Spectral, TabledTwiddlesGiveBitIdenticalTransforms)
+{
+    for (int32_t n : {8, 64, 2048, 4096, 8192})
+        for (int32_t sign : {1, -1})
+        {
+            SCOPED_TRACE(testing::Message() << n << " sign " << sign);
+            const std::vector<float> input = RandomFrame(n, unsigned(n) + 3u);
+            std::vector<float> tabled = input, recurrent = input;
+            RealFFT(tabled.data(), n / 2, sign, true);
+            RealFFT(recurrent.data(), n / 2, sign, false);
+            ASSERT_EQ(tabled, recurrent);
+            tabled = recurrent = input;
+            ComplexFFT(tabled.data(), n / 2, sign, true);
+            ComplexFFT(recurrent.data(), n / 2, sign, false);
+            ASSERT_EQ(tabled, recurrent);
+        }
+}
+
 TEST(Spectral, NyquistMovesBetweenSlotOneAndTheEnd)
 {
     std::vector<float> data = {1, 2, 3, 4, 5, 6, 7, 8, -1, -1};
