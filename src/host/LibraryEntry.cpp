@@ -31,6 +31,7 @@ void LoadLibraryModules() noexcept
 void UnloadLibraryModules() noexcept
 {
     UnloadLibraryState();
+    ReleaseFactoryPresets();
 }
 
 } // namespace quillorn

@@ -84,11 +84,12 @@ std::string BuildText(size_t preset)
 }
 
 // Built on first use (thread-safe) in static storage and never destroyed, so
-// that the texts outlive every static destructor that might still read them.
-const TPresetTable& Table()
+// that the texts outlive every static destructor that might still read them;
+// the library's unload releases the texts' memory.
+TPresetTable& Table()
 {
     alignas(TPresetTable) static unsigned char storage[sizeof(TPresetTable)];
-    static const TPresetTable* const table = []
+    static TPresetTable* const table = []
     {
         auto* built = new (storage) TPresetTable();
         for (size_t i = 0; i < built->Texts.size(); ++i)
@@ -103,6 +104,15 @@ const TPresetTable& Table()
 void BuildFactoryPresets()
 {
     Table();
+}
+
+void ReleaseFactoryPresets() noexcept
+{
+    for (std::string& text : Table().Texts)
+    {
+        text.clear();
+        text.shrink_to_fit();
+    }
 }
 
 const std::string& FactoryPresetText(int i)

@@ -12,6 +12,10 @@ constexpr int FactoryPresetCount = 10;
 // from several threads at once.
 void BuildFactoryPresets();
 
+// Releases the texts' memory; afterwards every text is empty. [ui] at
+// library unload.
+void ReleaseFactoryPresets() noexcept;
+
 // The settings text of factory preset i, 1..10 (the table is built on first
 // use if needed). Outside 1..10 the empty text. [any] once built.
 const std::string& FactoryPresetText(int i);
