@@ -3,6 +3,7 @@
 // QUILLORN_LIBRARY environment variable, or next to the test executable.
 
 #include "QuillornLibrary.h"
+#include "common/WaveFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,6 @@ inline const TQuillornExports& Api()
     if (!library.Loaded() && !library.Load(LibraryPath()))
         ADD_FAILURE() << library.Error();
     return library.Exports();
-}
-
-inline TWaveFormatEx WaveFormat(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    TWaveFormatEx f{};
-    f.wFormatTag = tag;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
 }
 
 } // namespace quillorn::testing

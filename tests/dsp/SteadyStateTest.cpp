@@ -1,6 +1,7 @@
 // Once sized, the building blocks process block after block without touching
-// the heap. The program's operator new counts the allocations.
+// the heap.
 
+#include "common/CountingNew.h"
 #include "dsp/Spectral.h"
 #include "dsp/TChannel.h"
 #include "dsp/tBufferCalculator.h"
@@ -10,54 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<long> Allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// Replaced too, as a sanitizer runtime brings array forms of its own.
-void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-// GCC takes the free() below for a mismatch with the operator new it
-// replaces (it is not).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-void operator delete(void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
-void operator delete[](void* p) noexcept
-{
-    ::operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace quillorn
 {
@@ -104,13 +59,13 @@ TEST(SteadyState, ProcessingBlocksDoesNotAllocate)
         }
         output.StoreToHost(host.data(), fmtPCM16, 2, L);
     };
-    const long start = Allocations.load();
+    const long start = testing::HeapAllocations();
     block(); // the first block sizes the buffers
-    const long before = Allocations.load();
+    const long before = testing::HeapAllocations();
     EXPECT_GT(before - start, 0); // the counter sees them
     for (int n = 0; n < 20; ++n)
         block();
-    EXPECT_EQ(Allocations.load() - before, 0);
+    EXPECT_EQ(testing::HeapAllocations() - before, 0);
 }
 
 } // namespace

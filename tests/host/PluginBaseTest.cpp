@@ -1,3 +1,4 @@
+#include "common/WaveFormat.h"
 #include "host/TDelphiDirectXPluginBase.h"
 #include "platform/TForm.h"
 
@@ -25,15 +26,7 @@ public:
     float LastValue = 0;
 };
 
-TWaveFormatEx Format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits)
-{
-    TWaveFormatEx f{};
-    f.wFormatTag = tag;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    return f;
-}
+using testing::WaveFormat;
 
 TEST(PluginBase, DecodeWaveFormatRecognisesFloat32AndPcm16Only)
 {
@@ -48,7 +41,7 @@ TEST(PluginBase, DecodeWaveFormatRecognisesFloat32AndPcm16Only)
     };
     for (const Case& c : cases)
     {
-        TWaveFormatEx f = Format(c.tag, 2, 48000, c.bits);
+        TWaveFormatEx f = WaveFormat(c.tag, 2, 48000, c.bits);
         f.nAvgBytesPerSec = 12345; // never read
         f.nBlockAlign = 77;
         const TDecodedFormat d = DecodeWaveFormat(f);
@@ -73,7 +66,7 @@ TEST(PluginBase, CheckInputFormatByFormatAndChannelsNeverByRate)
     for (const Case& c : cases)
         for (uint32_t rate : {1u, 8000u, 44100u, 192000u, 0xFFFFFFFFu})
         {
-            const TWaveFormatEx f = Format(c.tag, c.channels, rate, c.bits);
+            const TWaveFormatEx f = WaveFormat(c.tag, c.channels, rate, c.bits);
             base.SetSupportedChannels(ByteSetOf(1));
             EXPECT_EQ(base.CheckInputFormat(&f), c.monoOnly);
             base.SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
@@ -85,7 +78,7 @@ TEST(PluginBase, SetInputFormatStoresEvenRefusedFormats)
 {
     TTestEffect base;
     EXPECT_EQ(base.GetSampleRate(), 0);
-    const TWaveFormatEx f = Format(1, 6, 96000, 24);
+    const TWaveFormatEx f = WaveFormat(1, 6, 96000, 24);
     EXPECT_EQ(base.SetInputFormat(&f), 0);
     EXPECT_EQ(base.GetFormatCode(), fmtUnknown);
     EXPECT_EQ(base.GetChannels(), 6);
