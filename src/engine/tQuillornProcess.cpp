@@ -300,7 +300,7 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
     for (int32_t k = 1; k <= FPointCount; ++k)
     {
         const int32_t begin = FControlPoints[static_cast<size_t>(k - 1)].Position;
-        const int32_t end = std::min(FControlPoints[static_cast<size_t>(k)].Position, n);
+        const int32_t end = SegmentEnd(FControlPoints.data(), k, FPointCount, n);
         for (int32_t s = std::max(begin, 0); s < end; ++s)
             FPitchTracker.Process(x[s]);
 
