@@ -72,7 +72,7 @@ std::string AcceptedFormats(const TEffectInstance& effect)
         }
         if (!channels.empty())
             lines += "  " + std::string(p.Name) + ", channels " + channels +
-                     ", any of 8000 to 192000 Hz\n";
+                     ", at every sample rate probed (8000 to 192000 Hz)\n";
     }
     return lines.empty() ? "  none\n" : lines;
 }
