@@ -1,0 +1,141 @@
+// One thread streams blocks through the transform while another sets and reads
+// every parameter, the two that rebuild the scale table among them, and the
+// dirty flag. Run under ThreadSanitizer this finds unsynchronised accesses;
+// anywhere it checks that neither side disturbs the other.
+
+#include "common/LoadedLibrary.h"
+#include "common/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+using namespace quillorn::testing;
+
+constexpr int32_t ParamCount = 26;
+constexpr int32_t MiddleAIndex = 2;
+constexpr int32_t ScaleIndex = 3;
+
+struct TTraffic
+{
+    const char* name;
+    uint16_t tag; // 1 integer PCM, 3 float
+    uint16_t bits;
+    uint16_t channels;
+    int32_t rate;
+    std::vector<int32_t> blocks; // host block sizes, cycled
+};
+
+// The streaming side: a harmonic tone in the host's format, block by block,
+// with a stop and a fresh start now and then, until the other side is done
+// and at least minBlocks blocks have gone through.
+void Stream(const TQuillornExports& api, QuillornEffect fx, const TTraffic& t,
+            const std::atomic<bool>& otherDone, int minBlocks, bool& allFinite)
+{
+    const std::vector<float> tone = HarmonicTone(196.0, t.rate, t.rate, 0.6);
+    int32_t longest = 0;
+    for (int32_t n : t.blocks)
+        longest = std::max(longest, n);
+    std::vector<float> floats(static_cast<size_t>(longest * t.channels));
+    std::vector<int16_t> shorts(floats.size());
+    size_t pos = 0;
+    allFinite = true;
+    for (int b = 0; b < minBlocks || !otherDone.load(std::memory_order_acquire); ++b)
+    {
+        const int32_t n = t.blocks[static_cast<size_t>(b) % t.blocks.size()];
+        for (int32_t i = 0; i < n * t.channels; ++i)
+        {
+            const float v = tone[(pos + static_cast<size_t>(i / t.channels)) % tone.size()];
+            floats[static_cast<size_t>(i)] = v;
+            shorts[static_cast<size_t>(i)] = static_cast<int16_t>(std::lrint(v * 30000.0f));
+        }
+        pos += static_cast<size_t>(n);
+        void* data = t.tag == 3 ? static_cast<void*>(floats.data()) : shorts.data();
+        api.TransformInPlace(fx, data, n);
+        if (t.tag == 3)
+            for (int32_t i = 0; i < n * t.channels; ++i)
+                allFinite = allFinite && std::isfinite(floats[static_cast<size_t>(i)]);
+        if (b % 97 == 96)
+        {
+            api.StopTransform(fx);
+            api.StartTransform(fx);
+        }
+    }
+}
+
+TEST(ThreadSafety, StreamingWhileParametersChange)
+{
+    const TTraffic cases[] = {
+        {"16-bit stereo, re-blocking", 1, 16, 2, 44100, {512, 64, 1, 2000}},
+        {"float mono, direct", 3, 32, 1, 96000, {8192, 5000}},
+    };
+    const TQuillornExports& api = Api();
+    ASSERT_NE(api.CreateEffect, nullptr);
+    for (const TTraffic& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        const QuillornEffect fx = api.CreateEffect();
+        const TWaveFormatEx format =
+            WaveFormat(t.tag, t.channels, static_cast<uint32_t>(t.rate), t.bits);
+        ASSERT_EQ(api.CheckInputFormat(fx, &format), -1);
+        api.SetInputFormat(fx, &format);
+        // Spectral stage on, so that every stage of the processing reads
+        // parameters.
+        api.SetParameter(fx, 14, 0.5f);
+        api.StartTransform(fx);
+
+        std::atomic<bool> settingDone{false};
+        bool allFinite = true;
+        std::thread streaming([&] { Stream(api, fx, t, settingDone, 60, allFinite); });
+
+        // The setting side: every index in turn (and the first outside the
+        // parameters), middle A and the scale again between any two, read
+        // back each value, and clear and set the dirty flag.
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<float> last(ParamCount, 0.0f);
+        int mismatches = 0;
+        for (int round = 0; round < 1000; ++round)
+        {
+            for (int32_t index = 0; index <= ParamCount; ++index)
+            {
+                const float v = unit(random);
+                api.SetParameter(fx, index, v);
+                if (index < ParamCount)
+                {
+                    last[static_cast<size_t>(index)] = v;
+                    mismatches += api.GetParameter(fx, index) != v;
+                }
+                const int32_t rebuilt = (index % 2 == 0) ? MiddleAIndex : ScaleIndex;
+                const float w = unit(random);
+                api.SetParameter(fx, rebuilt, w);
+                last[static_cast<size_t>(rebuilt)] = w;
+                mismatches += api.GetParamsDirty(fx) != -1;
+                api.SetParamsDirty(fx, 0);
+                api.SetParamsDirty(fx, index);
+            }
+        }
+        settingDone.store(true, std::memory_order_release);
+        streaming.join();
+
+        EXPECT_EQ(mismatches, 0) << "a value read back on the setting thread differed";
+        EXPECT_TRUE(allFinite);
+        for (int32_t index = 0; index < ParamCount; ++index)
+            EXPECT_EQ(api.GetParameter(fx, index), last[static_cast<size_t>(index)]) << index;
+        api.StopTransform(fx);
+        api.FreeEffect(fx);
+    }
+}
+
+} // namespace
+} // namespace quillorn
