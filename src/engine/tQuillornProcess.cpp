@@ -114,14 +114,10 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FInputChannel.SetFrameSize(S);
 
         // 2. Input filtering.
-        float* vocoder = FVocoderInput.Left();
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const float h = FInputHighPass.Process(x[i]);
-            if (snap.BlendOn)
-                vocoder[i] = h;
-            x[i] = FInputLowPass.Process(h);
-        }
+        FInputHighPass.ProcessInPlace(x, n);
+        if (snap.BlendOn)
+            std::copy(x, x + n, FVocoderInput.Left());
+        FInputLowPass.ProcessInPlace(x, n);
 
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
@@ -419,7 +415,10 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
         const tControlPoint& a = points[k - 1];
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
-        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
+        // The sections are redesigned on every tenth sample of the block; in
+        // between, each stage runs over the samples up to the next redesign
+        // (the same arithmetic in the same order as sample by sample).
+        for (int32_t s = std::max(a.Position, 0); s < end;)
         {
             if (s % 10 == 0)
             {
@@ -440,13 +439,18 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
                 tone2.CopyDesign(tone1);
                 tone3.CopyDesign(tone1);
             }
-            float v = tone1.Process(x[s]);
+            const int32_t stop = std::min(end, (s / 10 + 1) * 10);
+            float* chunk = x + s;
+            const int32_t count = stop - s;
+            tone1.ProcessInPlace(chunk, count);
             if (poles >= 2)
-                v = tone2.Process(v);
+                tone2.ProcessInPlace(chunk, count);
             if (poles >= 3)
-                v = tone3.Process(v);
-            v = FOutputHighPass.Process(v);
-            x[s] = FOutputLimiter.Process(gain * v);
+                tone3.ProcessInPlace(chunk, count);
+            FOutputHighPass.ProcessInPlace(chunk, count);
+            for (int32_t i = 0; i < count; ++i)
+                chunk[i] = FOutputLimiter.Process(gain * chunk[i]);
+            s = stop;
         }
     }
 }
