@@ -103,7 +103,20 @@ void tQuillorn::UpdateRateSettings()
 
 void tQuillorn::UpdateScale()
 {
-    FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f, 1000.0f);
+    // The quantiser takes one writer at a time, but a host may set the scale
+    // from two threads at once. A caller that finds another writer at work
+    // leaves it a request and returns; the writer rebuilds from the current
+    // values until no request is left. Nobody waits, and the last values set
+    // always reach the table. (Sequentially consistent: each side stores one
+    // flag and then reads the other.)
+    FScaleRequested.store(true);
+    while (FScaleRequested.load() && !FScaleWriting.exchange(true))
+    {
+        while (FScaleRequested.exchange(false))
+            FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f,
+                                1000.0f);
+        FScaleWriting.store(false);
+    }
 }
 
 void tQuillorn::ShowStatus(int32_t shortBlockLength) noexcept

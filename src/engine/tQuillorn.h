@@ -74,7 +74,8 @@ public:
 
     // Rate-dependent settings from the base's SampleRate. [ui]
     void UpdateRateSettings();
-    // Hands the scale and middle-A settings to the quantiser. [any]
+    // Hands the scale and middle-A settings to the quantiser; calls on
+    // several threads at once are carried out one after the other. [any]
     void UpdateScale();
     // Processes one block of mono samples in place. Raises nothing. [audio]
     void ProcessBlock(tSmartBuffer& block) noexcept;
@@ -161,6 +162,10 @@ private:
     // (no message: before any status and after RestoreStatus).
     std::atomic<int32_t> FStatusShortage{-1};
     std::atomic<int32_t> FAccumulation{-1};
+    // UpdateScale from several threads: a rebuild is asked for, and one
+    // thread at a time carries the requests out.
+    std::atomic<bool> FScaleRequested{false};
+    std::atomic<bool> FScaleWriting{false};
 };
 
 } // namespace quillorn

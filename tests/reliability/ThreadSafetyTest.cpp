@@ -5,6 +5,9 @@
 
 #include "common/LoadedLibrary.h"
 #include "common/Signals.h"
+#include "common/WaveFormat.h"
+#include "engine/tQuillorn.h"
+#include "pitch/tScaleQuantiser.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +40,12 @@ struct TTraffic
 };
 
 // The streaming side: a harmonic tone in the host's format, block by block,
-// with a stop and a fresh start now and then, until the other side is done
-// and at least minBlocks blocks have gone through.
+// with a parameter change after every block and a stop and a fresh start now
+// and then, until the other side is done and at least minBlocks blocks have
+// gone through. Sets started after the first block.
 void Stream(const TQuillornExports& api, QuillornEffect fx, const TTraffic& t,
-            const std::atomic<bool>& otherDone, int minBlocks, bool& allFinite)
+            std::atomic<bool>& started, const std::atomic<bool>& otherDone, int minBlocks,
+            bool& allFinite)
 {
     const std::vector<float> tone = HarmonicTone(196.0, t.rate, t.rate, 0.6);
     int32_t longest = 0;
@@ -62,6 +67,9 @@ void Stream(const TQuillornExports& api, QuillornEffect fx, const TTraffic& t,
         pos += static_cast<size_t>(n);
         void* data = t.tag == 3 ? static_cast<void*>(floats.data()) : shorts.data();
         api.TransformInPlace(fx, data, n);
+        started.store(true, std::memory_order_release);
+        // Host automation on the streaming thread too: every index in turn.
+        api.SetParameter(fx, b % (ParamCount + 1), 0.5f * static_cast<float>(b % 3));
         if (t.tag == 3)
             for (int32_t i = 0; i < n * t.channels; ++i)
                 allFinite = allFinite && std::isfinite(floats[static_cast<size_t>(i)]);
@@ -71,6 +79,12 @@ void Stream(const TQuillornExports& api, QuillornEffect fx, const TTraffic& t,
             api.StartTransform(fx);
         }
     }
+}
+
+// The values the streaming side sets, or the one the setting side set.
+bool IsOneOf(float got, float set)
+{
+    return got == set || got == 0.0f || got == 0.5f || got == 1.0f;
 }
 
 TEST(ThreadSafety, StreamingWhileParametersChange)
@@ -94,13 +108,20 @@ TEST(ThreadSafety, StreamingWhileParametersChange)
         api.SetParameter(fx, 14, 0.5f);
         api.StartTransform(fx);
 
+        std::atomic<bool> streamingStarted{false};
         std::atomic<bool> settingDone{false};
         bool allFinite = true;
-        std::thread streaming([&] { Stream(api, fx, t, settingDone, 60, allFinite); });
+        std::thread streaming(
+            [&] { Stream(api, fx, t, streamingStarted, settingDone, 60, allFinite); });
+        // The streaming side runs from before the first setting to after the
+        // last.
+        while (!streamingStarted.load(std::memory_order_acquire))
+            std::this_thread::yield();
 
         // The setting side: every index in turn (and the first outside the
         // parameters), middle A and the scale again between any two, read
-        // back each value, and clear and set the dirty flag.
+        // back each value, and clear and set the dirty flag. A value read
+        // back is the one just set or one the streaming side sets.
         std::mt19937 random(7);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         std::vector<float> last(ParamCount, 0.0f);
@@ -114,7 +135,7 @@ TEST(ThreadSafety, StreamingWhileParametersChange)
                 if (index < ParamCount)
                 {
                     last[static_cast<size_t>(index)] = v;
-                    mismatches += api.GetParameter(fx, index) != v;
+                    mismatches += !IsOneOf(api.GetParameter(fx, index), v);
                 }
                 const int32_t rebuilt = (index % 2 == 0) ? MiddleAIndex : ScaleIndex;
                 const float w = unit(random);
@@ -131,10 +152,37 @@ TEST(ThreadSafety, StreamingWhileParametersChange)
         EXPECT_EQ(mismatches, 0) << "a value read back on the setting thread differed";
         EXPECT_TRUE(allFinite);
         for (int32_t index = 0; index < ParamCount; ++index)
-            EXPECT_EQ(api.GetParameter(fx, index), last[static_cast<size_t>(index)]) << index;
+            EXPECT_TRUE(IsOneOf(api.GetParameter(fx, index), last[static_cast<size_t>(index)]))
+                << index;
         api.StopTransform(fx);
         api.FreeEffect(fx);
     }
+}
+
+// Middle A and the scale set on two threads at once: whatever the
+// interleaving, the quantiser ends with the table of the values set last.
+TEST(ThreadSafety, ScaleSetOnTwoThreadsEndsWithTheLastValues)
+{
+    tQuillorn fx;
+    const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);
+    fx.SetInputFormat(&format);
+    auto setter = [&fx](uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < 3000; ++i)
+            fx.SetParameter(i % 2 == 0 ? MiddleAIndex : ScaleIndex, unit(random));
+    };
+    std::thread a(setter, 1u), b(setter, 2u);
+    a.join();
+    b.join();
+    tScaleQuantiser reference;
+    reference.SetScale(fx.Params().ScaleStr().Notes(), fx.Params().MiddleA().Scaled(), 80.0f,
+                       1000.0f);
+    int differences = 0;
+    for (float f = 60.0f; f < 1100.0f; f *= 1.003f)
+        differences += fx.Quantiser().SnapToScale(f) != reference.SnapToScale(f);
+    EXPECT_EQ(differences, 0);
 }
 
 } // namespace
