@@ -282,7 +282,12 @@ void ConditionFrame(float* data, int32_t n) noexcept
 {
     float peak = 0.0f;
     for (int32_t i = 0; i < n; ++i)
-        peak = std::fmax(peak, std::fabs(data[i]));
+    {
+        // fmax without the library call: peak is never NaN, and a NaN sample
+        // leaves it as fmax would.
+        const float magnitude = std::fabs(data[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
     if (peak > 1e-6)
         for (int32_t i = 0; i < n; ++i)
         {

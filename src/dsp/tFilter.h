@@ -109,19 +109,6 @@ public:
         return out;
     }
 
-    // [audio] Runs n samples through the filter in place: the same as Process
-    // on each in turn, with the state held in locals (registers) for the run.
-    void ProcessInPlace(float* data, int32_t n) noexcept
-    {
-        tFilter local(*this);
-        for (int32_t i = 0; i < n; ++i)
-            data[i] = local.Process(data[i]);
-        FX1 = local.FX1;
-        FX2 = local.FX2;
-        FY1 = local.FY1;
-        FY2 = local.FY2;
-    }
-
     // [audio] Clears the history; coefficients and settings stay.
     void Reset() noexcept override { FX1 = FX2 = FY1 = FY2 = 0.0f; }
 

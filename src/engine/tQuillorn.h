@@ -113,6 +113,7 @@ private:
     void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
     void SetUpOscillators(const tBlockSnapshot& snap) noexcept;
     void SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept;
+    template <uint8_t Mode> void SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexcept;
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept;
     void CarryOver() noexcept;

@@ -114,10 +114,22 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FInputChannel.SetFrameSize(S);
 
         // 2. Input filtering.
-        FInputHighPass.ProcessInPlace(x, n);
-        if (snap.BlendOn)
-            std::copy(x, x + n, FVocoderInput.Left());
-        FInputLowPass.ProcessInPlace(x, n);
+        {
+            // Filter state in locals for the block (so in registers), both
+            // filters in one pass so that their recurrences overlap.
+            tFilter highPass(FInputHighPass);
+            tFilter lowPass(FInputLowPass);
+            float* vocoder = FVocoderInput.Left();
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const float h = highPass.Process(x[i]);
+                if (snap.BlendOn)
+                    vocoder[i] = h;
+                x[i] = lowPass.Process(h);
+            }
+            FInputHighPass = highPass;
+            FInputLowPass = lowPass;
+        }
 
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
@@ -293,12 +305,14 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
     const int32_t n = block.Length();
     const float fs = static_cast<float>(SampleRate);
     float q = FPrevControlPoints[static_cast<size_t>(FPrevPointCount)].Period;
+    // The tracker's state in locals for the block (so in registers).
+    tPitchTrackerB tracker(FPitchTracker);
     for (int32_t k = 1; k <= FPointCount; ++k)
     {
         const int32_t begin = FControlPoints[static_cast<size_t>(k - 1)].Position;
         const int32_t end = SegmentEnd(FControlPoints.data(), k, FPointCount, n);
         for (int32_t s = std::max(begin, 0); s < end; ++s)
-            FPitchTracker.Process(x[s]);
+            tracker.Process(x[s]);
 
         tControlPoint& point = FControlPoints[static_cast<size_t>(k)];
         const float previous = FControlPoints[static_cast<size_t>(k - 1)].Period;
@@ -307,7 +321,7 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
             point.Period = previous;
             continue;
         }
-        float fr = FPitchTracker.Frequency();
+        float fr = tracker.Frequency();
         if (fr > 1e-20f)
         {
             if (snap.Tuning > 0.001f)
@@ -318,16 +332,103 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
             q = previous;
         point.Period = q;
     }
+    FPitchTracker = tracker;
 }
+
+namespace
+{
+
+// One oscillator's running state, held in locals for a block.
+struct TVoice
+{
+    float Phase;
+    float Increment;
+    float Ratio;
+    float Level;
+    uint8_t Wave;
+
+    explicit TVoice(const tOscillator& o) noexcept
+        : Phase(o.Phase), Increment(o.Increment), Ratio(o.Ratio), Level(o.Level), Wave(o.Wave)
+    {
+    }
+    void StoreTo(tOscillator& o) const noexcept
+    {
+        o.Phase = Phase;
+        o.Increment = Increment;
+    }
+    float Advance() noexcept
+    {
+        Phase += Increment;
+        if (Phase > 1.0f)
+            Phase -= 1.0f;
+        return Phase;
+    }
+};
+
+// The combination of both oscillators for one sample: oscillator 2 first,
+// then oscillator 1, accumulating into the section's output.
+template <uint8_t Mode> inline float CombinedSample(TVoice& o1, TVoice& o2) noexcept
+{
+    float out = Mode == ocRingModulation ? 1.0f : 0.0f;
+    const float w2 = WaveValue(o2.Wave, o2.Advance());
+    float ph1 = o1.Advance();
+    if constexpr (Mode == ocMixer)
+        out += o2.Level * 0.38f * w2;
+    else if constexpr (Mode == ocFrequencyModulation)
+        out = o2.Level * w2;
+    else if constexpr (Mode == ocRingModulation)
+        out = out * o2.Level * w2;
+    if constexpr (Mode == ocFrequencyModulation)
+    {
+        // Oscillator 2's output, in cycles, shifts oscillator 1's phase.
+        ph1 += out;
+        if (ph1 > 1.0f)
+            ph1 -= 1.0f;
+        if (ph1 < 0.0f)
+            ph1 += 1.0f;
+    }
+    const float w1 = WaveValue(o1.Wave, ph1);
+    if constexpr (Mode == ocMixer)
+        out += o1.Level * 0.38f * w1;
+    else if constexpr (Mode == ocFrequencyModulation)
+        out = o1.Level * w1;
+    else if constexpr (Mode == ocRingModulation)
+        out = out * o1.Level * w1;
+    return out;
+}
+
+} // namespace
 
 void tQuillorn::SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept
 {
+    switch (snap.Combination)
+    {
+    case ocMixer:
+        SynthesiseSegments<ocMixer>(n, snap);
+        break;
+    case ocFrequencyModulation:
+        SynthesiseSegments<ocFrequencyModulation>(n, snap);
+        break;
+    case ocRingModulation:
+        SynthesiseSegments<ocRingModulation>(n, snap);
+        break;
+    default:
+        // An unknown mode combines nothing: the section is silent, but the
+        // phases run on.
+        SynthesiseSegments<0xFF>(n, snap);
+        break;
+    }
+}
+
+template <uint8_t Mode>
+void tQuillorn::SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexcept
+{
     float* out = FSynthBlock.Left();
-    tOscillator& o1 = FOscillators[0];
-    tOscillator& o2 = FOscillators[1];
+    TVoice o1(FOscillators[0]);
+    TVoice o2(FOscillators[1]);
     const bool glide = snap.Tuning < 0.99f;
     const float f = snap.AmpFollow;
-    const uint8_t mode = snap.Combination;
+    const float held = (1.0f - f) * 0.35f;
     const tControlPoint* points = FControlPoints.data();
     float oscOut = FOscOut;
 
@@ -347,46 +448,16 @@ void tQuillorn::SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noe
                 o1.Increment = o1.Ratio / static_cast<float>(P);
                 o2.Increment = o2.Ratio / static_cast<float>(P);
             }
-
-            oscOut = mode == ocRingModulation ? 1.0f : 0.0f;
-            for (tOscillator* o : {&o2, &o1})
-            {
-                o->Phase += o->Increment;
-                if (o->Phase > 1.0f)
-                    o->Phase -= 1.0f;
-                float ph = o->Phase;
-                if (mode == ocFrequencyModulation && o == &o1)
-                {
-                    ph += oscOut;
-                    if (ph > 1.0f)
-                        ph -= 1.0f;
-                    if (ph < 0.0f)
-                        ph += 1.0f;
-                }
-                const float w = WaveValue(o->Wave, ph);
-                switch (mode)
-                {
-                case ocMixer:
-                    oscOut += o->Level * 0.38f * w;
-                    break;
-                case ocFrequencyModulation:
-                    oscOut = o->Level * w;
-                    break;
-                case ocRingModulation:
-                    oscOut = oscOut * o->Level * w;
-                    break;
-                default:
-                    break;
-                }
-            }
-
+            oscOut = CombinedSample<Mode>(o1, o2);
             if (voiced)
-                oscOut = f * amp * oscOut + (1.0f - f) * 0.35f * oscOut;
+                oscOut = f * amp * oscOut + held * oscOut;
             else
                 oscOut = f * amp * oscOut;
             out[s] = oscOut;
         }
     }
+    o1.StoreTo(FOscillators[0]);
+    o2.StoreTo(FOscillators[1]);
     FOscOut = oscOut;
 }
 
@@ -403,9 +474,13 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
     const bool tracking = snap.PitchTrack > 1e-20f;
     const float log2Of80 = std::log2(80.0f);
     const tControlPoint* points = FControlPoints.data();
-    tFilter& tone1 = FToneFilters[0];
-    tFilter& tone2 = FToneFilters[1];
-    tFilter& tone3 = FToneFilters[2];
+    // The chain's state in locals for the block (so in registers); each
+    // sample runs through the whole chain, so the stages' recurrences overlap.
+    tFilter tone1(FToneFilters[0]);
+    tFilter tone2(FToneFilters[1]);
+    tFilter tone3(FToneFilters[2]);
+    tFilter highPass(FOutputHighPass);
+    tLimiter limiter(FOutputLimiter);
     const float gain = snap.OutputGain;
     const int32_t poles = snap.Poles;
     float freq = 0.0f;
@@ -415,10 +490,7 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
         const tControlPoint& a = points[k - 1];
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
-        // The sections are redesigned on every tenth sample of the block; in
-        // between, each stage runs over the samples up to the next redesign
-        // (the same arithmetic in the same order as sample by sample).
-        for (int32_t s = std::max(a.Position, 0); s < end;)
+        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
         {
             if (s % 10 == 0)
             {
@@ -439,20 +511,20 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
                 tone2.CopyDesign(tone1);
                 tone3.CopyDesign(tone1);
             }
-            const int32_t stop = std::min(end, (s / 10 + 1) * 10);
-            float* chunk = x + s;
-            const int32_t count = stop - s;
-            tone1.ProcessInPlace(chunk, count);
+            float v = tone1.Process(x[s]);
             if (poles >= 2)
-                tone2.ProcessInPlace(chunk, count);
+                v = tone2.Process(v);
             if (poles >= 3)
-                tone3.ProcessInPlace(chunk, count);
-            FOutputHighPass.ProcessInPlace(chunk, count);
-            for (int32_t i = 0; i < count; ++i)
-                chunk[i] = FOutputLimiter.Process(gain * chunk[i]);
-            s = stop;
+                v = tone3.Process(v);
+            v = highPass.Process(v);
+            x[s] = limiter.Process(gain * v);
         }
     }
+    FToneFilters[0] = tone1;
+    FToneFilters[1] = tone2;
+    FToneFilters[2] = tone3;
+    FOutputHighPass = highPass;
+    FOutputLimiter = limiter;
 }
 
 void tQuillorn::CarryOver() noexcept
