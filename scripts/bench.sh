@@ -1,8 +1,32 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of the release build.
+# The benchmark table: the effect's real-time factor per factory preset and
+# sample rate (from bench_engine and from the quillorn host as a whole
+# process), beside comparable programs from Debian run as whole processes on
+# the same input in the same run (mda Tracker, Vocoder and TalkBox and x42
+# fat1 through lv2file, aubiopitch with yinfft), and the effect's latency,
+# silence-after-loud cost and peak resident memory per instance.
+# Expects the release build (make bench builds it). Figures are printed, not
+# judged: nothing here passes or fails on a speed.
+#   QUILLORN_BENCH_SECONDS  length of the input (default 60)
+#   --all                   afterwards run every bench_* program as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
-shopt -s nullglob
-for b in build/release/bench_*; do
-    [ -x "$b" ] && "$b"
+
+bash scripts/install-deps.sh lv2file mda-lv2 x42-plugins aubio-tools lilv-utils python3
+
+build=build/release
+for program in quillorn bench_engine bench_denormal effect_figures voice_input; do
+    if [ ! -x "$build/$program" ]; then
+        echo "bench.sh: $build/$program is missing; run 'make bench'" >&2
+        exit 1
+    fi
 done
+
+python3 bench/reliability/bench_table.py "$build" "$build/bench-work" "${QUILLORN_BENCH_SECONDS:-60}"
+
+if [ "${1:-}" = "--all" ]; then
+    shopt -s nullglob
+    for b in "$build"/bench_*; do
+        [ -x "$b" ] && "$b"
+    done
+fi
