@@ -155,8 +155,9 @@ def main():
                "aubiopitch", "latency", "silence/loud", "KiB/instance"]
     print("Real-time factor: seconds of audio per CPU second, one thread (%g s voice-like input, "
           "start-up subtracted;" % SECONDS)
-    print("engine = bench_engine TransformBench, the others whole processes). Vocoder and TalkBox: "
-          "voice left, 110 Hz sawtooth right.")
+    print("engine = bench_engine's TransformBench on its own gliding tone, 512-frame stereo blocks;")
+    print("the others are whole processes on the same voice-like file; Vocoder and TalkBox get the "
+          "voice left and a 110 Hz sawtooth right.")
     print("latency: samples (ms) in re-blocking mode; silence/loud: CPU time of silence after "
           "loud input over loud input.")
     print()

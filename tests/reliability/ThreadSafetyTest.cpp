@@ -1,6 +1,7 @@
-// One thread streams blocks through the transform while another sets and reads
-// every parameter, the two that rebuild the scale table among them, and the
-// dirty flag. Run under ThreadSanitizer this finds unsynchronised accesses;
+// One thread streams blocks through the transform, setting a parameter after
+// each as host automation would, while another sets and reads every
+// parameter, the two that rebuild the scale table among them, and the dirty
+// flag. Run under ThreadSanitizer this finds unsynchronised accesses;
 // anywhere it checks that neither side disturbs the other.
 
 #include "common/LoadedLibrary.h"
