@@ -216,6 +216,33 @@ TEST(Soak, ReblockingLatencyIsExactForRandomHostBlocks)
     }
 }
 
+// The swept filter fully open, tracking the pitch and following the level:
+// at rates above 44100 Hz its ceiling of 0.4 fs would lie past the Nyquist
+// frequency of the filters' fixed design rate, where a design is unstable.
+TEST(Soak, FullyOpenSweptFilterStaysFiniteAtHighRates)
+{
+    for (const int32_t rate : {48000, 96000, 192000})
+    {
+        SCOPED_TRACE(rate);
+        THostSide side(rate, sfFloatMono);
+        for (const int32_t index : {16, 17, 18, 20}) // cutoff, resonance, follow, pitch track
+            side.Effect().SetParameter(index, 1.0f);
+        TVoiceLike voice(rate, 41);
+        std::vector<float> x(Chunk);
+        int64_t outside = 0;
+        for (int64_t k = 0; k < 3; ++k)
+        {
+            voice.Fill(x.data(), Chunk);
+            side.Load(x);
+            for (int32_t pos = 0; pos < Chunk; pos += 512)
+                side.Transform(pos, 512);
+            for (int32_t i = 0; i < Chunk; ++i)
+                outside += !(std::fabs(side.Output(i)) <= 1.0f);
+        }
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 // Random values in 0..1 for a few parameters before every host block, from the
 // first block on, in both blocking modes: every output sample is finite and
 // within full scale.
