@@ -6,6 +6,8 @@
 #include "engine/tQuillorn.h"
 #include "params/FactoryPresets.h"
 
+#include "PresetArguments.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -71,7 +73,7 @@ void ProcessBlockBench(benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * L / rate, benchmark::Counter::kIsRate);
-    state.SetLabel(FactoryPresetText(preset).substr(0, FactoryPresetText(preset).find('|')));
+    state.SetLabel(bench::PresetLabel(preset));
 }
 
 // The transform as a host drives it: 512-frame stereo float blocks.
@@ -102,16 +104,12 @@ void TransformBench(benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * Frames / rate, benchmark::Counter::kIsRate);
-    state.SetLabel(FactoryPresetText(preset).substr(0, FactoryPresetText(preset).find('|')));
+    state.SetLabel(bench::PresetLabel(preset));
 }
 
 void Presets(benchmark::internal::Benchmark* b)
 {
-    for (int64_t rate : {44100, 96000})
-        for (int64_t preset = 1; preset <= 10; ++preset)
-            b->Args({preset, rate});
-    b->ArgNames({"preset", "rate"});
-    b->Unit(benchmark::kMicrosecond);
+    bench::EveryPresetAtTwoRates(b);
     b->MeasureProcessCPUTime();
 }
 

@@ -11,6 +11,8 @@
 #include "params/FactoryPresets.h"
 #include "reliability/VoiceLike.h"
 
+#include "PresetArguments.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -86,16 +88,12 @@ void SilenceAfterLoud(benchmark::State& state)
     state.counters["loud_realtime_x"] = audio / loudSeconds;
     state.counters["silence_realtime_x"] = audio / silentSeconds;
     state.counters["silence_over_loud"] = silentSeconds / loudSeconds;
-    state.SetLabel(FactoryPresetText(preset).substr(0, FactoryPresetText(preset).find('|')));
+    state.SetLabel(bench::PresetLabel(preset));
 }
 
 void Presets(benchmark::internal::Benchmark* b)
 {
-    for (int64_t rate : {44100, 96000})
-        for (int64_t preset = 1; preset <= 10; ++preset)
-            b->Args({preset, rate});
-    b->ArgNames({"preset", "rate"});
-    b->Unit(benchmark::kMicrosecond);
+    bench::EveryPresetAtTwoRates(b);
     b->UseManualTime();
 }
 

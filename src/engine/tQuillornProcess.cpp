@@ -365,19 +365,26 @@ struct TVoice
     }
 };
 
+// One oscillator's waveform value w, at its level, into the section's output.
+template <uint8_t Mode> inline float Combine(float out, float level, float w) noexcept
+{
+    if constexpr (Mode == ocMixer)
+        return out + level * 0.38f * w;
+    else if constexpr (Mode == ocFrequencyModulation)
+        return level * w;
+    else if constexpr (Mode == ocRingModulation)
+        return out * level * w;
+    else
+        return out;
+}
+
 // The combination of both oscillators for one sample: oscillator 2 first,
 // then oscillator 1, accumulating into the section's output.
 template <uint8_t Mode> inline float CombinedSample(TVoice& o1, TVoice& o2) noexcept
 {
     float out = Mode == ocRingModulation ? 1.0f : 0.0f;
-    const float w2 = WaveValue(o2.Wave, o2.Advance());
+    out = Combine<Mode>(out, o2.Level, WaveValue(o2.Wave, o2.Advance()));
     float ph1 = o1.Advance();
-    if constexpr (Mode == ocMixer)
-        out += o2.Level * 0.38f * w2;
-    else if constexpr (Mode == ocFrequencyModulation)
-        out = o2.Level * w2;
-    else if constexpr (Mode == ocRingModulation)
-        out = out * o2.Level * w2;
     if constexpr (Mode == ocFrequencyModulation)
     {
         // Oscillator 2's output, in cycles, shifts oscillator 1's phase.
@@ -387,14 +394,7 @@ template <uint8_t Mode> inline float CombinedSample(TVoice& o1, TVoice& o2) noex
         if (ph1 < 0.0f)
             ph1 += 1.0f;
     }
-    const float w1 = WaveValue(o1.Wave, ph1);
-    if constexpr (Mode == ocMixer)
-        out += o1.Level * 0.38f * w1;
-    else if constexpr (Mode == ocFrequencyModulation)
-        out = o1.Level * w1;
-    else if constexpr (Mode == ocRingModulation)
-        out = out * o1.Level * w1;
-    return out;
+    return Combine<Mode>(out, o1.Level, WaveValue(o1.Wave, ph1));
 }
 
 } // namespace
