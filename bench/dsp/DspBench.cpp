@@ -1,6 +1,6 @@
 // Costs of the signal-processing building blocks at the effect's sizes.
 
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "dsp/TChannel.h"
 #include "dsp/tBufferCalculator.h"
 #include "dsp/tFilter.h"

@@ -2,7 +2,7 @@
 // by the morphing settings the oscillator spectrum takes on the input's
 // spectral envelope, optionally shifted, blended with the untouched spectrum.
 
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "engine/tMorphBand.h"
 #include "engine/tQuillorn.h"
 

@@ -2,7 +2,7 @@
 // analysis, oscillators and the output stage to the carry-over.
 
 #include "dsp/SafeRound.h"
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "engine/tQuillorn.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // the heap.
 
 #include "common/CountingNew.h"
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "dsp/TChannel.h"
 #include "dsp/tBufferCalculator.h"
 #include "dsp/tFilter.h"

@@ -1,6 +1,6 @@
 #include "dsp/TChannel.h"
 
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "platform/ErrorReport.h"
 
 #include <gtest/gtest.h>

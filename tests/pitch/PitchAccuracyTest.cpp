@@ -4,7 +4,7 @@
 // held to one sample of period where their method allows it; the table of
 // errors in cents is printed.
 
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 #include "pitch/tPitchTrackerB.h"
 
 #include "pitch/PitchTestSignals.h"

@@ -1,4 +1,4 @@
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ std::vector<TComplex> NaiveDft(const std::vector<TComplex>& x, int sign)
     return result;
 }
 
-TEST(Spectral, RealFftOfOnesIsPureDc)
+TEST(FrequencyAnalysis, RealFftOfOnesIsPureDc)
 {
     std::vector<float> data(10, 1.0f);
     RealFFT(data.data(), 4, 1);
@@ -46,7 +46,7 @@ TEST(Spectral, RealFftOfOnesIsPureDc)
         EXPECT_NEAR(data[size_t(i)], 0.0f, 1e-6f) << "slot " << i;
 }
 
-TEST(Spectral, RealFftMatchesTheNaiveDftInThePackedLayout)
+TEST(FrequencyAnalysis, RealFftMatchesTheNaiveDftInThePackedLayout)
 {
     for (int32_t n : {8, 16, 64, 512, 2048})
     {
@@ -66,7 +66,7 @@ TEST(Spectral, RealFftMatchesTheNaiveDftInThePackedLayout)
     }
 }
 
-TEST(Spectral, ComplexFftMatchesTheNaiveDftBothWays)
+TEST(FrequencyAnalysis, ComplexFftMatchesTheNaiveDftBothWays)
 {
     for (int32_t count : {4, 32, 256})
         for (int32_t sign : {1, -1})
@@ -86,7 +86,7 @@ TEST(Spectral, ComplexFftMatchesTheNaiveDftBothWays)
         }
 }
 
-TEST(Spectral, RealFftRoundTripReturnsTheInputTimesHalfTheLength)
+TEST(FrequencyAnalysis, RealFftRoundTripReturnsTheInputTimesHalfTheLength)
 {
     for (int32_t n : {8, 256, 4096, 8192})
     {
@@ -100,7 +100,7 @@ TEST(Spectral, RealFftRoundTripReturnsTheInputTimesHalfTheLength)
     }
 }
 
-TEST(Spectral, TabledTwiddlesGiveBitIdenticalTransforms)
+TEST(FrequencyAnalysis, TabledTwiddlesGiveBitIdenticalTransforms)
 {
     for (int32_t n : {8, 64, 2048, 4096, 8192})
         for (int32_t sign : {1, -1})
@@ -118,7 +118,7 @@ TEST(Spectral, TabledTwiddlesGiveBitIdenticalTransforms)
         }
 }
 
-TEST(Spectral, NyquistMovesBetweenSlotOneAndTheEnd)
+TEST(FrequencyAnalysis, NyquistMovesBetweenSlotOneAndTheEnd)
 {
     std::vector<float> data = {1, 2, 3, 4, 5, 6, 7, 8, -1, -1};
     UnpackNyquist(data.data(), 8);
@@ -128,7 +128,7 @@ TEST(Spectral, NyquistMovesBetweenSlotOneAndTheEnd)
     EXPECT_EQ(data[1], 9.0f);
 }
 
-TEST(Spectral, AutoCorrelationIsCircular)
+TEST(FrequencyAnalysis, AutoCorrelationIsCircular)
 {
     std::vector<float> impulse(34, 0.0f);
     impulse[0] = 1.0f;
@@ -150,7 +150,7 @@ TEST(Spectral, AutoCorrelationIsCircular)
     }
 }
 
-TEST(Spectral, ConditionFrameNormalisesClipsAndTapers)
+TEST(FrequencyAnalysis, ConditionFrameNormalisesClipsAndTapers)
 {
     const int32_t n = 64; // fades over 8 samples
     std::vector<float> data(n, 0.1f);
@@ -172,7 +172,7 @@ TEST(Spectral, ConditionFrameNormalisesClipsAndTapers)
     EXPECT_FLOAT_EQ(quiet[31], 0.5e-7f);
 }
 
-TEST(Spectral, ParabolaVertex)
+TEST(FrequencyAnalysis, ParabolaVertex)
 {
     EXPECT_FLOAT_EQ(ParabolaVertex(1, 0, 2, 1, 3, 0), 2.0f);
     const auto y = [](float x) { return 3.0f * (x - 1.75f) * (x - 1.75f) + 2.0f; };
@@ -193,7 +193,7 @@ template <typename TSignal> float DetectedPeriod(int32_t n, TSignal signal)
     return FindPeriod(data.data(), n, 44100, 80, 1000);
 }
 
-TEST(Spectral, FindPeriodOfSinesOfKnownPeriod)
+TEST(FrequencyAnalysis, FindPeriodOfSinesOfKnownPeriod)
 {
     for (double period : {45.0, 63.7, 100.0, 220.5, 400.0, 530.0})
     {
@@ -214,7 +214,7 @@ TEST(Spectral, FindPeriodOfSinesOfKnownPeriod)
     EXPECT_EQ(DetectedPeriod(2048, [](double) { return 0.5f; }), 0.0f);
 }
 
-TEST(Spectral, FindPeriodPicksTheStrongestInterpolatedPeak)
+TEST(FrequencyAnalysis, FindPeriodPicksTheStrongestInterpolatedPeak)
 {
     // Hand-made autocorrelations of 64 lags; the rate 64 Hz with 2..32 Hz
     // looks at lags 2..32 (peaks at 2..30 count).
@@ -256,7 +256,7 @@ TEST(Spectral, FindPeriodPicksTheStrongestInterpolatedPeak)
     }
 }
 
-TEST(Spectral, FindPeriodNeverLooksBelowLagZero)
+TEST(FrequencyAnalysis, FindPeriodNeverLooksBelowLagZero)
 {
     // 400 Hz with an upper limit of 1000 Hz rounds the shortest lag to 0;
     // the search starts at lag 1, whose neighbour is lag 0.

@@ -1,4 +1,4 @@
-#include "dsp/Spectral.h"
+#include "dsp/FrequencyAnalysis.h"
 
 #include "dsp/SafeRound.h"
 
