@@ -1,8 +1,8 @@
 // tQuillorn: the block processing loop, from the parameter snapshot through
 // analysis, oscillators and the output stage to the carry-over.
 
-#include "dsp/SafeRound.h"
 #include "dsp/FrequencyAnalysis.h"
+#include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
 
 #include <algorithm>
