@@ -90,6 +90,21 @@ TEST(Engine, BlockModeChosenByTheFirstBlockAndAgainAfterStop)
     EXPECT_EQ(f.fx.BlockMode(), bmDirect) << "a new format alone does not re-choose";
 }
 
+TEST(Engine, AHostBlockBeyondThePointTablesIsProcessedInPieces)
+{
+    // 1023 frames of 1280 new samples fit the tables; this block needs more.
+    const int32_t piece = 1023 * 1280;
+    std::vector<float> x = HarmonicTone(220.0, 44100, piece + 3000, 0.5);
+    std::vector<float> y = x;
+    TFixture whole, split;
+    whole.fx.TransformInPlace(x.data(), static_cast<int32_t>(x.size()));
+    split.fx.TransformInPlace(y.data(), piece);
+    split.fx.TransformInPlace(y.data() + piece, 3000);
+    EXPECT_EQ(whole.fx.BlockMode(), bmDirect);
+    EXPECT_EQ(x, y);
+    EXPECT_GT(Rms(x, static_cast<size_t>(piece), x.size()), 0.01);
+}
+
 TEST(Engine, BeforeAnyFormatTheSamplesPassUntouched)
 {
     tQuillorn fx;
