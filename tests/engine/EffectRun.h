@@ -2,6 +2,7 @@
 // Runs signals through an effect created by the built library's exports.
 
 #include "common/LoadedLibrary.h"
+#include "params/ParamIndex.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,48 +53,17 @@ private:
     uint16_t FChannels;
 };
 
-// Host parameter indexes.
-enum : int32_t
-{
-    hpFollowThrsh = 0,
-    hpTuning = 1,
-    hpMiddleA = 2,
-    hpScale = 3,
-    hpOsc1Wave = 4,
-    hpOsc1Oct = 5,
-    hpOsc2Wave = 6,
-    hpOsc2Oct = 7,
-    hpOsc2Det = 8,
-    hpOsc2Vol = 9,
-    hpMorphDrive = 10,
-    hpMorphPosition = 11,
-    hpMorphWidth = 12,
-    hpMorphShift = 13,
-    hpBlend = 14,
-    hpPoles = 15,
-    hpCutoff = 16,
-    hpResonance = 17,
-    hpFiltFollow = 18,
-    hpFiltAttack = 19,
-    hpPitchTrack = 20,
-    hpAmpFollow = 21,
-    hpAmpAttack = 22,
-    hpOscComb = 23,
-    hpZeroCrossing = 24,
-    hpGain = 25,
-};
-
 // A plain voice: oscillator 1 alone, open filter without envelope, steady
 // amplitude while voiced.
 inline void PlainVoice(TEffectRun& run)
 {
-    run.Set(hpOsc2Vol, 0.0f);
-    run.Set(hpCutoff, 1.0f);
-    run.Set(hpResonance, 0.0f);
-    run.Set(hpFiltFollow, 0.0f);
-    run.Set(hpPitchTrack, 0.0f);
-    run.Set(hpAmpFollow, 0.0f);
-    run.Set(hpBlend, 0.0f);
+    run.Set(piOsc2Vol, 0.0f);
+    run.Set(piFiltAmt, 1.0f);
+    run.Set(piFiltRes, 0.0f);
+    run.Set(piFiltFollow, 0.0f);
+    run.Set(piFiltPTrack, 0.0f);
+    run.Set(piAmpFollow, 0.0f);
+    run.Set(piVcdrBlend, 0.0f);
 }
 
 } // namespace quillorn::testing

@@ -111,10 +111,10 @@ double OutputPitch(int32_t octave, bool zeroCrossings, float tuning, float scale
 {
     TEffectRun run(44100);
     PlainVoice(run);
-    run.Set(hpOsc1Oct, static_cast<float>(octave + 2) / 4.0f);
-    run.Set(hpZeroCrossing, zeroCrossings ? 1.0f : 0.0f);
-    run.Set(hpTuning, tuning);
-    run.Set(hpScale, scale);
+    run.Set(piOsc1Oct, static_cast<float>(octave + 2) / 4.0f);
+    run.Set(piZeroCrossing, zeroCrossings ? 1.0f : 0.0f);
+    run.Set(piTuning, tuning);
+    run.Set(piScaleStr, scale);
     const std::vector<float> y = run.Process(HarmonicTone(input, 44100, 3 * 44100, 0.5), {512});
     const double expected = 220.0 * std::exp2(octave);
     return EstimateFrequency(y, 2 * 44100, 3 * 44100, 44100, expected / 1.4, expected * 1.4);
@@ -154,8 +154,8 @@ TEST(Transform, CombinationModesSoundDifferent)
     for (int mode = 0; mode < 3; ++mode)
     {
         TEffectRun run(44100);
-        run.Set(hpOsc2Vol, 1.0f);
-        run.Set(hpOscComb, static_cast<float>(mode) / 2.0f);
+        run.Set(piOsc2Vol, 1.0f);
+        run.Set(piOscCombMode, static_cast<float>(mode) / 2.0f);
         out[mode] = run.Process(x, {512});
     }
     for (int mode : {1, 2})
@@ -179,8 +179,8 @@ TEST(Transform, MorphStageLagsTheOscillatorsBy640SamplesPerRateFactor)
         {
             TEffectRun run(rate);
             PlainVoice(run);
-            run.Set(hpGain, 0.0f); // gain 0.1: the limiter never acts
-            run.Set(hpBlend, blend);
+            run.Set(piAmpGain, 0.0f); // gain 0.1: the limiter never acts
+            run.Set(piVcdrBlend, blend);
             (blend == 0.0f ? plain : morphed) = run.Process(x, {512});
         }
         double peak = 0.0, error = 0.0;
