@@ -1,10 +1,3 @@
 #pragma once
-// The platform's modal message box. Thread: [ui] only. Headless, the text goes
-// to standard error as one line.
-
-namespace quillorn
-{
-
-void ShowMessageBox(const char* text) noexcept;
-
-} // namespace quillorn
+// The modal boxes now live in the form library; this name stays for its users.
+#include "platform/ui/Dialogs.h"
