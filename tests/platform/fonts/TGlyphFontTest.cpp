@@ -1,0 +1,3 @@
+#include "platform/fonts/TGlyphFont.h"
+#include <gtest/gtest.h>
+TEST(GlyphFont, Placeholder) {}
