@@ -25,22 +25,30 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
+} // namespace
+
 // Every strike, and a simulated bold face for every strike that is not bold.
-std::vector<TGlyphFont> MakeFaces()
+struct GlyphFontTable
 {
-    std::vector<TGlyphFont> faces;
-    for (const GlyphStrike& strike : GeneratedGlyphStrikes())
+    static std::vector<TGlyphFont> Make()
     {
-        faces.emplace_back(strike, false);
-        if (!strike.Bold)
-            faces.emplace_back(strike, true);
+        std::vector<TGlyphFont> faces;
+        for (const GlyphStrike& strike : GeneratedGlyphStrikes())
+        {
+            faces.push_back(TGlyphFont(strike, false));
+            if (!strike.Bold)
+                faces.push_back(TGlyphFont(strike, true));
+        }
+        return faces;
     }
-    return faces;
-}
+};
+
+namespace
+{
 
 const std::vector<TGlyphFont>& Faces()
 {
-    static const std::vector<TGlyphFont> faces = MakeFaces();
+    static const std::vector<TGlyphFont> faces = GlyphFontTable::Make();
     return faces;
 }
 
@@ -61,7 +69,8 @@ const GlyphBox& GlyphOf(const GlyphStrike& strike, std::string_view text, std::s
 } // namespace
 
 TGlyphFont::TGlyphFont(const GlyphStrike& strike, bool simulateBold)
-    : FStrike(&strike), FBold(strike.Bold || simulateBold), FSimulatedBold(!strike.Bold && simulateBold)
+    : FStrike(&strike), FBold(strike.Bold || simulateBold),
+      FSimulatedBold(!strike.Bold && simulateBold)
 {
 }
 

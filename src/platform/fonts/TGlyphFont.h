@@ -46,9 +46,10 @@ public:
     int InternalLeading() const;
     bool Bold() const { return FBold; }
 
+private:
+    friend struct GlyphFontTable;
     TGlyphFont(const GlyphStrike& strike, bool simulateBold);
 
-private:
     const GlyphStrike* FStrike;
     bool FBold;
     bool FSimulatedBold;
