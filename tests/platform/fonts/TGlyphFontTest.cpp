@@ -133,6 +133,14 @@ TEST(GlyphFont, CaptionWidthsAreThoseOfTheFormLibrary)
     }
 }
 
+// The editor's buffer-mode label is 20 x 10 pixels.
+TEST(GlyphFont, SmallFontsFitTheBufferModeLabel)
+{
+    const TGlyphFont& font = TGlyphFont::Find("Small Fonts", -8, false);
+    EXPECT_LE(font.TextWidth("BAM"), 20);
+    EXPECT_LE(font.TextHeight(), 10);
+}
+
 TEST(GlyphFont, FindsTheFaceSizeAndWeightAsked)
 {
     struct Case
