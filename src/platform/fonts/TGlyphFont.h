@@ -7,8 +7,9 @@
 // library does it: every glyph drawn twice, one pixel apart, each advance one
 // pixel wider and the text one pixel wider still.
 //
-// Sizes are in pixels. Thread: [any]; the faces are constant and live as long
-// as the program.
+// Sizes are in pixels. Thread: [ui]. The faces are constant and live as long as
+// the program, so other threads may use them too, except the audio thread: the
+// first Find builds the table of faces.
 
 #include <cstdint>
 #include <string_view>
