@@ -26,8 +26,7 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_NCCREATE)
     {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* window = reinterpret_cast<TWin32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (window != nullptr)
@@ -198,8 +197,8 @@ void TWin32Window::Paint(void* dc, const TRect& area)
     FEvents.NativePaint(area);
 }
 
-bool TWin32Window::HandleMessage(unsigned int message, std::uintptr_t wParam,
-                                 std::intptr_t lParam, std::intptr_t& result)
+bool TWin32Window::HandleMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam,
+                                 std::intptr_t& result)
 {
     HWND hwnd = AsHwnd(FWindow);
     const int x = GET_X_LPARAM(lParam);
