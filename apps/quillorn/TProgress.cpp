@@ -8,8 +8,8 @@
 namespace quillorn
 {
 
-TProgress::TProgress(std::string label, int64_t total)
-    : FLabel(std::move(label)), FTotal(total), FEnabled(isatty(STDERR_FILENO) != 0)
+TProgress::TProgress(std::string label, int64_t total, bool show)
+    : FLabel(std::move(label)), FTotal(total), FEnabled(show && isatty(STDERR_FILENO) != 0)
 {
 }
 

@@ -1,7 +1,7 @@
 // The renderer's translation of settings options into host parameter writes,
 // and its rule for the effect's latency.
 
-#include "EffectTiming.h"
+#include "EffectFacts.h"
 #include "TCliError.h"
 #include "TSettingsResolver.h"
 #include "params/FactoryPresets.h"
@@ -19,8 +19,8 @@ std::vector<TParameterWrite> Resolve(TSettingStep::TKind kind, const std::string
 }
 
 // Each key reaches its host index with the normalised value of the parameter
-// kind behind it (octaves -2..2, poles 1..3, waveforms and modes in halves, a
-// note set as its bit mask over 4096).
+// kind behind it (octaves -2..2, pole pairs 1..3, waveforms and modes in
+// halves, a note set as its bit mask over 4096).
 TEST(CliSettings, SetSendsTheKeysHostIndexAndNormalisedValue)
 {
     struct Case
@@ -34,7 +34,7 @@ TEST(CliSettings, SetSendsTheKeysHostIndexAndNormalisedValue)
         {"cutoff = 0.4", 16, 0.4f},     {"Scale=C,E,G", 3, (8 + 128 + 1024) / 4096.0f},
         {"ZCrossings=Yes", 24, 1.0f},   {"ZCrossings=no", 24, 0.0f},
         {"Osc1Octave=-1", 5, 0.25f},    {"Osc2Octave=2", 7, 1.0f},
-        {"Osc1Wave=2", 4, 1.0f},        {"Poles=2", 15, 0.5f},
+        {"Osc1Wave=2", 4, 1.0f},        {"Poles=4", 15, 0.5f},
         {"RingMod=Ring mod", 23, 1.0f}, {"OscComb=FM 1<-2", 23, 0.5f},
         {"FmtDrive=0.25", 10, 0.25f},   {"FmtPosition=0.6", 11, 0.6f},
         {"FmtWidth=0.7", 12, 0.7f},     {"FmtShift=0.8", 13, 0.8f},
@@ -89,9 +89,11 @@ TEST(CliSettings, MistakesNameTheOptionAndValue)
         {TSettingStep::skPreset, "0", "--preset: '0' is not a factory preset; give 1 to 10"},
         {TSettingStep::skPreset, "Organ", "'Organ' is not a factory preset"},
         {TSettingStep::skField, "Pitch=1", "unknown key 'Pitch'; the keys are Tracking, "},
-        {TSettingStep::skField, "Tuning=", "'' is not a valid floating point value"},
-        {TSettingStep::skField, "Poles=two", "'two' is not a valid integer value"},
-        {TSettingStep::skSettingsText, "only a name", "--settings: '"},
+        {TSettingStep::skField, "Tuning=", "--set 'Tuning=': Tuning takes 0 to 1"},
+        {TSettingStep::skField, "Poles=two", "Poles takes 2, 4 or 6 (poles)"},
+        {TSettingStep::skSettingsText, "only a name",
+         "--settings: field 1 (Tracking): '' is not a valid floating point value; the text "
+         "ends before it"},
     };
     for (const Case& c : cases)
     {
