@@ -3,6 +3,8 @@
 #include "Interruption.h"
 #include "TCliError.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -55,6 +57,8 @@ std::string ExtensionOfFormat(int32_t format)
     const int32_t subtype = format & SF_FORMAT_SUBMASK;
     if (major == SF_FORMAT_OGG)
         return subtype == SF_FORMAT_OPUS ? "opus" : "ogg";
+    if (major == SF_FORMAT_WAVEX)
+        return "wav";
     for (const TExtension& e : Extensions)
         if (e.Major == major)
             return e.Extension;
@@ -191,6 +195,10 @@ std::string TAudioWriter::KnownExtensions()
 std::string TAudioWriter::ResolveType(const TOutputFile& output, const std::string& typeOption,
                                       int32_t inputFormat)
 {
+    if (output.StandardOutput() && isatty(STDOUT_FILENO))
+        throw UsageError(output.Describe() +
+                         " is a terminal, which cannot take audio; send it to a file or a "
+                         "program instead, for example: -o - --type flac | play -");
     std::string ext = typeOption;
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -302,8 +310,11 @@ void TAudioWriter::CheckWrite(int64_t written, int64_t frames)
     if (error != 0 || sf_error(FFile) == SF_ERR_SYSTEM)
         throw TCliError(FOutput.Describe() +
                         ": writing failed: " + TOutputFile::WriteFailure(error != 0 ? error : EIO));
+    const std::string reason = sf_error(FFile) != SF_ERR_NO_ERROR
+                                   ? std::string(" (") + sf_strerror(FFile) + ")"
+                                   : std::string();
     throw TCliError(FOutput.Describe() + ": writing failed: the ." + FType +
-                    " encoder refused the data (" + sf_strerror(FFile) + ")");
+                    " encoder refused the data" + reason);
 }
 
 void TAudioWriter::Commit()

@@ -343,13 +343,14 @@ std::string TFieldReader::Apply(tParams& params, int32_t field, const std::strin
 {
     const int32_t index = SettingFieldIndex(field);
     tBaseParam& param = params.Items(index);
-    std::string text = Trim(valueText);
+    const std::string shown = Trim(valueText);
+    std::string text = shown; // loses its unit, if any, as it is read
     const std::string key = SettingFieldKey(field);
     auto refuse = [&]()
     {
         throw UsageError(
             key + " takes " + Forms(field) +
-            (text.empty() ? "; the value is empty" : "; '" + text + "' is none of these"));
+            (shown.empty() ? "; the value is empty" : "; '" + shown + "' is none of these"));
     };
     auto normalised = [&](const std::optional<double>& x)
     {
