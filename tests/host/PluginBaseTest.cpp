@@ -122,6 +122,9 @@ TEST(PluginBase, EditorConnectionAndHooks)
 
     struct TCounted : TControl
     {
+        void Invalidate() override { ++Invalidations; }
+        int InvalidationCount() const { return Invalidations; }
+        int Invalidations = 0;
     };
     TForm form(10, 10);
     auto& a = form.AddControl<TCounted>();
@@ -135,9 +138,10 @@ TEST(PluginBase, EditorConnectionAndHooks)
     EXPECT_EQ(base.LastIndex, 7);
     EXPECT_EQ(base.LastValue, 0.3f);
 
+    const int before = a.InvalidationCount();
     base.FocusEditor();
-    EXPECT_EQ(a.InvalidationCount(), 1);
-    EXPECT_EQ(b.InvalidationCount(), 1);
+    EXPECT_EQ(a.InvalidationCount(), before + 1);
+    EXPECT_EQ(b.InvalidationCount(), before + 1);
 
     base.ConnectEditor(nullptr);
     EXPECT_EQ(base.GetEditorForm(), nullptr);

@@ -18,8 +18,8 @@ void ShowMessage(std::string_view text);
 // with the text unchanged.
 bool InputQuery(std::string_view caption, std::string_view prompt, std::string& text);
 
-// ShowMessage for paths that must not throw (the registration guard); a null
-// text shows an empty message.
-void ShowMessageBox(const char* text) noexcept;
+// Makes the core's ShowMessageBox (platform/MessageBox.h) use ShowMessage;
+// every form does it when it is created.
+void InstallModalBoxes() noexcept;
 
 } // namespace quillorn

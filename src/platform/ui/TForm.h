@@ -10,9 +10,10 @@
 // background colour, then each visible control that meets it) and presents it
 // on the native window; the native window's paint events also update. Mouse:
 // a button-down goes to the topmost visible, enabled control under the pointer,
-// which then keeps the mouse (moves and the button-up go to it) until the last
-// button is released; a left button released over the control that got it
-// down is a click.
+// which then keeps the mouse (moves and the button-ups go to it, even when it
+// is hidden or disabled meanwhile) until the last button is released; a left
+// button released over the control that got it down is a click (Click comes
+// before that MouseUp). Handlers may destroy controls but not the form.
 //
 // The native window is made when first needed (Handle, SetVisible(true)), as a
 // child of ParentWindow, or on the screen for a TopLevel form, or headless
@@ -170,6 +171,7 @@ private:
     std::vector<TControl*> FControls;
     std::vector<std::unique_ptr<TControl>> FOwned;
     TControl* FCapture = nullptr;
+    TControl* FDispatchTarget = nullptr;
     int FButtonsDown = 0;
     bool FClickPending = false;
     TRandom FRandom;

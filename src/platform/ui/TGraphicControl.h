@@ -2,8 +2,10 @@
 // A windowless control with a canvas of its own on its form's surface, for
 // drawing outside Paint (for example while the mouse moves). The canvas's
 // origin is the control's top-left corner and it is clipped to the control;
-// what is drawn on it is shown at the form's next update. Without a form the
-// canvas draws nothing. Thread: [ui].
+// what is drawn on it is shown at the form's next update. Its pen, brush and
+// font are its own and stay as last set (Paint gets the form's painting canvas,
+// set up afresh for each control). Without a form the canvas draws nothing.
+// Thread: [ui].
 
 #include "platform/ui/TCanvas.h"
 #include "platform/ui/TControl.h"

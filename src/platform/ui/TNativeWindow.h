@@ -74,8 +74,10 @@ protected:
     ~TNativeWindowEvents() = default;
 };
 
-// Created hidden; the destructor destroys the window (a back end copes with a
-// window that its parent's destruction already took away).
+// Created hidden, for one TNativeWindowEvents (the form) that outlives it; no
+// event is delivered after destruction. The destructor destroys the window (a
+// back end copes with a window that its parent's destruction already took
+// away).
 class TNativeWindow
 {
 public:
