@@ -97,12 +97,12 @@ TEST_F(KnobTest, PointerAngleGivesTheValue)
         float value;
     };
     const Case cases[] = {
-        {0, -30, 0.5f},                 // straight up
-        {0, 30, 0.0f},                  // straight down
-        {30, 0, 0.6785714f / 0.857143f}, // right: 0 turns
-        {-30, 0, 0.1785714f / 0.857143f}, // left: half a turn
-        {1, 30, 1.0f},                  // just right of straight down
-        {-1, 30, 0.0f},                 // just left of it
+        {0, -30, 0.5f},                     // straight up
+        {0, 30, 0.0f},                      // straight down
+        {30, 0, 0.6785714f / 0.857143f},    // right: 0 turns
+        {-30, 0, 0.1785714f / 0.857143f},   // left: half a turn
+        {1, 30, 1.0f},                      // just right of straight down
+        {-1, 30, 0.0f},                     // just left of it
         {-30, -30, 0.3035714f / 0.857143f}, // upper left: 3/8 turn
     };
     for (const Case& c : cases)
@@ -166,7 +166,7 @@ TEST_F(KnobTest, ClickOnTheDotTurnsTheKnob)
     form.Repaint();
     Click(50 + 1, 50 - 22 + 1);
     EXPECT_NE(knob.Value(), 0.5f);
-    EXPECT_EQ(events, std::vector<std::string>{"change"});
+    EXPECT_EQ(events, (std::vector<std::string>{"changing", "change"}));
 }
 
 // The value for a dot at the given angle in degrees with the default wedge.
@@ -205,12 +205,12 @@ TEST_F(KnobTest, GlintMovesOnOnlyWhenTheDotMovesBothAcrossAndDown)
         int advance;
     };
     const Step steps[] = {
-        {1.0f, 0},                     // 0 to 1: across only
-        {0.5f, 1},                     // to the top: across and up
-        {ValueAtDegrees(60.0), 1},     // (11, -19)
-        {ValueAtDegrees(-60.0), 0},    // (11, 19): down only
-        {ValueAtDegrees(-60.0), 0},    // not moved
-        {ValueAtDegrees(150.0), 1},    // (-19, -11)
+        {1.0f, 0},                  // 0 to 1: across only
+        {0.5f, 1},                  // to the top: across and up
+        {ValueAtDegrees(60.0), 1},  // (11, -19)
+        {ValueAtDegrees(-60.0), 0}, // (11, 19): down only
+        {ValueAtDegrees(-60.0), 0}, // not moved
+        {ValueAtDegrees(150.0), 1}, // (-19, -11)
     };
     int expected = first;
     for (const Step& s : steps)
