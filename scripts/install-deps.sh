@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     clang clang-format libclang-rt-14-dev
     g++-mingw-w64-i686 wine wine32:i386
-    libsndfile1-dev sox espeak-ng
+    libsndfile1-dev libpng-dev sox espeak-ng
 )
 packages+=("$@")
 
