@@ -12,6 +12,7 @@
 #include "controls/ArtMath.h"
 #include "controls/TRaster.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,7 +47,8 @@ enum TKnobShade : int32_t
     ksDark
 };
 
-TPicture PaintKnobCap(TKnobShade shade, bool enabled);
+// The caps of the three shades, indexed by TKnobShade.
+std::array<TPicture, 3> PaintKnobCaps(bool enabled);
 TPicture PaintKnobShimmer(int32_t frame); // frame 0..3
 TPicture PaintKnobDot();
 

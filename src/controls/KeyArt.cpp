@@ -15,12 +15,12 @@ namespace
 
 constexpr int32_t Width = 24;
 constexpr int32_t Height = 34;
-constexpr int32_t Samples = 4;
+constexpr int32_t Samples = 3;
 
 constexpr float BodyHalfWidth = 10.5f;
 constexpr float BodyHalfHeight = 15.0f;
 constexpr float BodyCorner = 3.6f;
-constexpr float Bevel = 2.8f; // width of the rounded edge
+constexpr float Bevel = 3.2f; // width of the rounded edge
 
 constexpr float LedCentreY = 6.6f; // below the top of the key body
 constexpr float LedHalfWidth = 4.6f;
@@ -71,9 +71,9 @@ TColour LedLens(float x, float y, float centreY, bool lit, float ledDistance) no
     {
         // A hot core fading to deep red at the lens edge.
         const float core = Bell(Length(u * 0.75f, v * 0.9f));
-        TColour c = Mix(TColour{200.0f, 10.0f, 6.0f}, TColour{255.0f, 36.0f, 20.0f},
+        TColour c = Mix(TColour{196.0f, 8.0f, 4.0f}, TColour{255.0f, 24.0f, 12.0f},
                         SmoothStep(0.0f, -1.0f, ledDistance));
-        c = Mix(c, TColour{255.0f, 150.0f, 110.0f}, 0.6f * core * core);
+        c = Mix(c, TColour{255.0f, 128.0f, 84.0f}, 0.5f * core * core);
         return c;
     }
     // A dark, glossy lens: deep red with a highlight along its upper edge.
@@ -108,14 +108,14 @@ TSample ShadeKey(float x, float y, const TKeyLook& look, const TKeyFrame& frame)
     }
     const float gx = body.Gx;
     const float gy = body.Gy;
-    const float domeX = -(x - 12.0f) * 0.012f;
-    const float domeY = -(y - frame.CentreY) * 0.008f;
+    const float domeX = -(x - 12.0f) * 0.024f;
+    const float domeY = -(y - frame.CentreY) * 0.016f;
     const TVec3 n = Normalise({slope * gx - domeX, slope * gy - domeY, 1.0f});
 
     const TVec3 l = LightDirection();
     const float diffuse = Saturate(Dot(n, l));
     const float sheen = Dot(n, HalfVector());
-    const float spec = sheen > 0.0f ? PowI(sheen, 12) : 0.0f;
+    const float spec = sheen > 0.0f ? PowI(sheen, 7) : 0.0f;
 
     // Grain: a fine speckle per pixel and a softer mottle, both from the
     // key's own seed.
@@ -124,18 +124,18 @@ TSample ShadeKey(float x, float y, const TKeyLook& look, const TKeyFrame& frame)
     const float grain =
         0.035f * Noise(px, py, look.Grain) + 0.03f * ValueNoise(x, y, 3.0f, look.Grain * 31u + 7u);
 
-    // The flat top away from the LED changes so slowly that the pixel's
-    // centre stands for all of it (the speckle is per pixel anyway).
-    const bool smooth = depth > Bevel + 0.75f && LedDistance(x, y, frame.CentreY) > 7.0f;
+    // The flat top away from the LED's edge changes so slowly that the
+    // pixel's centre stands for all of it (the speckle is per pixel anyway).
+    const float ld = LedDistance(x, y, frame.CentreY);
+    const bool smooth = depth > Bevel + 0.75f && ld > 1.5f;
     const float light = (0.36f + 0.86f * diffuse) * frame.Brightness * (1.0f + grain);
-    TColour c = Rubber * light + Grey(255.0f) * (0.10f * spec * frame.Brightness);
+    TColour c = Rubber * light + Grey(255.0f) * (0.14f * spec * frame.Brightness);
 
     // LED: the lens in a thin dark bezel; a lit LED also tints the rubber.
-    const float ld = LedDistance(x, y, frame.CentreY);
     if (look.Lit && !look.Disabled)
     {
-        const float glow = Bell(Saturate(ld / 5.5f)) * SmoothStep(-0.2f, 0.6f, ld);
-        c = c + TColour{95.0f, -12.0f, -14.0f} * glow;
+        const float glow = Bell(Saturate(ld / 4.8f)) * SmoothStep(-0.2f, 0.6f, ld);
+        c = c + TColour{80.0f, -14.0f, -16.0f} * glow;
     }
     if (ld < 0.7f)
     {

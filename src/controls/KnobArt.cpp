@@ -16,6 +16,8 @@
 #include "controls/ArtMath.h"
 #include "controls/ArtPainters.h"
 
+#include <array>
+
 namespace quillorn::art
 {
 namespace
@@ -177,9 +179,9 @@ TSample ShadeCap(float x, float y, const TCapStyle& style, int32_t frame) noexce
         }
         const TVec3 n = RadialNormal(x, y, r, slope, rib);
         const float grain = 0.04f * Noise(FloorToInt(x * 2.0f), FloorToInt(y * 2.0f), 21u);
-        const float light = 0.42f + 0.9f * Diffuse(n);
-        TColour c =
-            style.Rubber * (light * (1.0f + grain)) + Grey(255.0f) * (0.09f * Specular(n, 8));
+        const float light = 0.35f + 1.05f * Diffuse(n);
+        TColour c = style.Rubber * (light * (1.0f + grain)) +
+                    Grey(255.0f) * (0.05f * Specular(n, 4) + 0.22f * Specular(n, 24));
         return {c, 1.0f};
     }
     // Soft shadow on the panel, a little down and to the right.
@@ -204,15 +206,21 @@ TRaster RenderCap(const TCapStyle& style, int32_t frame, int32_t size, float cen
 
 } // namespace
 
-TPicture PaintKnobCap(TKnobShade shade, bool enabled)
+std::array<TPicture, 3> PaintKnobCaps(bool enabled)
 {
     const TRaster raster =
         RenderCap(enabled ? EnabledStyle : DisabledStyle, 0, BodySize, BodyCentre);
-    const float green = ShadeGreen(shade);
-    const auto seed = static_cast<uint32_t>(shade) * 7u + (enabled ? 1u : 2u);
-    return {
-        BodySize, BodySize, true,
-        raster.ToKeyed(0.1f, [&](int32_t x, int32_t y) { return PanelPixel(green, x, y, seed); })};
+    std::array<TPicture, 3> pictures;
+    for (const TKnobShade shade : {ksLight, ksNormal, ksDark})
+    {
+        const float green = ShadeGreen(shade);
+        const auto seed = static_cast<uint32_t>(shade) * 7u + (enabled ? 1u : 2u);
+        pictures[static_cast<size_t>(shade)] = {
+            BodySize, BodySize, true,
+            raster.ToKeyed(0.1f,
+                           [&](int32_t x, int32_t y) { return PanelPixel(green, x, y, seed); })};
+    }
+    return pictures;
 }
 
 TPicture PaintKnobShimmer(int32_t frame)
@@ -234,8 +242,11 @@ TPicture PaintKnobShimmer(int32_t frame)
 
 TPicture PaintKnobDot()
 {
+    // A white dot in a thin dark ring, neutral so that it sits as well on
+    // the pale disabled caps as on the green ones.
     constexpr int32_t Size = 6;
-    constexpr float Radius = 2.2f;
+    constexpr float Paint = 1.95f;
+    constexpr float Ring = 2.9f;
     TRaster raster(Size, Size);
     raster.Paint(Samples,
                  [](float sx, float sy) -> TSample
@@ -243,20 +254,21 @@ TPicture PaintKnobDot()
                      const float x = sx - 3.0f;
                      const float y = sy - 3.0f;
                      const float r = Length(x, y);
-                     if (r < Radius)
+                     if (r < Paint)
                      {
-                         // A filled, slightly sunk dot of white paint: the
-                         // upper left of its bowl in the shade of the rim.
-                         const float shade = SmoothStep(-2.2f, 2.2f, x + y);
-                         return {Mix(TColour{214.0f, 220.0f, 212.0f},
-                                     TColour{252.0f, 252.0f, 247.0f}, shade),
+                         // Lit from the upper left, a little shade below.
+                         const float shade = SmoothStep(-2.0f, 2.0f, x + y);
+                         return {Mix(TColour{252.0f, 252.0f, 248.0f},
+                                     TColour{206.0f, 212.0f, 206.0f}, shade),
                                  1.0f};
                      }
-                     const float rim = 0.45f * (1.0f - SmoothStep(Radius, Radius + 0.9f, r));
-                     return {{0.0f, 20.0f, 5.0f}, rim};
+                     if (r < Ring)
+                         return {{34.0f, 40.0f, 37.0f}, 1.0f};
+                     return {{}, 0.0f};
                  });
-    const TColour capTop = EnabledStyle.Top;
-    return {Size, Size, true, raster.ToKeyed(0.12f, [&](int32_t, int32_t) { return capTop; })};
+    // Between the green of the caps and the grey of the disabled ones.
+    const TColour behind{90.0f, 140.0f, 110.0f};
+    return {Size, Size, true, raster.ToKeyed(0.35f, [&](int32_t, int32_t) { return behind; })};
 }
 
 } // namespace quillorn::art

@@ -16,9 +16,9 @@ constexpr int32_t Height = 34;
 constexpr float LogoGreen = 172.0f;
 
 constexpr float Baseline = 26.0f;
-constexpr float XHeight = 15.0f;
-constexpr float Ascender = 22.0f;
-constexpr float Stroke = 4.6f;
+constexpr float XHeight = 16.0f;
+constexpr float Ascender = 23.0f;
+constexpr float Stroke = 5.0f;
 constexpr float Lean = 0.12f;      // horizontal shift per pixel of height
 constexpr float Gap = 2.7f;        // space between letters
 constexpr float SwooshDrop = 3.4f; // the Q's tail below the baseline
@@ -44,7 +44,7 @@ struct TLetters
 constexpr float QWidth = Ascender + 1.0f;
 constexpr float BowlWidth = XHeight - 1.0f; // u and n
 constexpr float OWidth = XHeight + 0.5f;
-constexpr float RWidth = 9.5f;
+constexpr float RWidth = 10.5f;
 
 TLetters Layout(float left) noexcept
 {
@@ -105,7 +105,7 @@ float Word(float x, float y, const TLetters& t) noexcept
         const float cx = t.R + half + r;
         const float cy = top + half + r;
         d = Min(d, Stem(x, y, t.R + half, top, Baseline));
-        d = Min(d, Max(Max(Ring(x, y, cx, cy, r), y - cy), x - (cx + 1.6f)));
+        d = Min(d, Max(Max(Ring(x, y, cx, cy, r), y - cy), x - (cx + 2.4f)));
     }
     // n: the u turned over.
     {

@@ -17,7 +17,7 @@ namespace
 
 constexpr int32_t Samples = 3;
 constexpr float HoleCorner = 2.5f;
-constexpr float WallWidth = 1.25f;
+constexpr float WallWidth = 1.8f;
 
 // The green where the holes and symbols sit (their panels' middle).
 constexpr float HoleGreen = 150.0f;
@@ -35,7 +35,11 @@ TColour HoleInside(float d, float shadowDistance, float gx, float gy, TColour fl
     // A wall faces the light when its inward normal (-g) points towards it.
     const float facing = (-gx * l.X - gy * l.Y) / ll;
     const float lit = Saturate(0.5f + 0.62f * facing);
-    const TColour wall = Mix(TColour{4.0f, 22.0f, 6.0f}, TColour{96.0f, 178.0f, 100.0f}, lit * lit);
+    // Deeper down the wall, less light reaches it.
+    const float deep = Saturate(-d / WallWidth);
+    const TColour wall =
+        Mix(TColour{4.0f, 24.0f, 6.0f}, TColour{110.0f, 190.0f, 114.0f}, lit * lit) *
+        (1.0f - 0.45f * deep);
     const float shadow = 0.6f * SmoothStep(-1.6f, 0.4f, shadowDistance);
     const TColour ground = floor * (1.0f - shadow);
     return Mix(ground, wall, SmoothStep(-WallWidth - 0.25f, -WallWidth + 0.25f, d));
@@ -53,8 +57,8 @@ TSample ShadeHole(float x, float y, Outline&& outline, TColour floor, bool smoot
     if (d < -WallWidth - 1.0f && shadowDistance < -2.4f)
         return {floor, 1.0f, smoothFloor};
     constexpr float e = 0.05f;
-    float gx = outline(x + e, y) - outline(x - e, y);
-    float gy = outline(x, y + e) - outline(x, y - e);
+    float gx = outline(x + e, y) - d;
+    float gy = outline(x, y + e) - d;
     const float gl = Length(gx, gy);
     if (gl > 0.0f)
         gx /= gl, gy /= gl;
@@ -117,7 +121,7 @@ TPicture PaintDisplayHole()
                          0.35f, 0.5f, std::fabs(u - 0.5f) * 0.7f + std::fabs(v - 0.5f) * 0.3f);
                      glass = glass * (1.0f - 0.35f * vignette);
                      const TColour frame{2.0f, 4.0f, 3.0f};
-                     const TColour inside = Mix(frame, glass, SmoothStep(-2.45f, -2.05f, d));
+                     const TColour inside = Mix(glass, frame, SmoothStep(-2.45f, -2.05f, d));
                      return ShadeHole(x, y, outline, inside, d < -3.2f);
                  });
     return FinishOpaque(raster, 145.0f, 98u);

@@ -30,12 +30,14 @@ TArtwork::TArtwork() : FStore(std::make_unique<TStore>())
             s.Entries.emplace_back(name, s.Pictures.size() - 1);
     };
 
-    add(PaintKnobCap(ksLight, true), {"iKnobLight"});
-    add(PaintKnobCap(ksNormal, true), {"iKnob"});
-    add(PaintKnobCap(ksDark, true), {"iKnobDark"});
-    add(PaintKnobCap(ksLight, false), {"iKnobLighDis"});
-    add(PaintKnobCap(ksNormal, false), {"iKnobDis"});
-    add(PaintKnobCap(ksDark, false), {"iKnobDarkDis"});
+    std::array<TPicture, 3> caps = PaintKnobCaps(true);
+    add(std::move(caps[ksLight]), {"iKnobLight"});
+    add(std::move(caps[ksNormal]), {"iKnob"});
+    add(std::move(caps[ksDark]), {"iKnobDark"});
+    caps = PaintKnobCaps(false);
+    add(std::move(caps[ksLight]), {"iKnobLighDis"});
+    add(std::move(caps[ksNormal]), {"iKnobDis"});
+    add(std::move(caps[ksDark]), {"iKnobDarkDis"});
     add(PaintKnobDot(), {"InnerDot"});
     add(PaintKnobShimmer(0), {"IShimmer1"});
     add(PaintKnobShimmer(1), {"IShimmer2"});

@@ -274,7 +274,7 @@ uint64_t Checksum(const TArtwork& artwork)
 
 // The same on every build (Linux x86-64, 32-bit Windows): regenerate the
 // constant only together with a deliberate change of the artwork.
-constexpr uint64_t ExpectedChecksum = 0x32a4727faa08ad5dull;
+constexpr uint64_t ExpectedChecksum = 0x89ac7d1c848e3e05ull;
 
 TEST(TArtwork, PicturesAreTheSameOnEveryBuild)
 {
