@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -480,6 +481,50 @@ TEST_F(KnobFaceTest, BodyLeavesOutWhiteAndKeepsWhatLiesOnTheTickRing)
     knob.SetEnabled(false);
     form.Repaint();
     EXPECT_EQ(s.Pixel(20 + 29, 20 + 29), 0x00C000u);
+}
+
+TEST_F(KnobFaceTest, ChangingTheLabelListInPlaceRebuildsTheFace)
+{
+    knob.SetBounds(0, 0, 100, 100);
+    knob.Labels().Assign({"0", "10"});
+    EXPECT_FALSE(Ink(knob.ClientRect()).empty());
+    knob.Labels().Clear();
+    EXPECT_TRUE(Ink(knob.ClientRect()).empty());
+    knob.Labels().Add("Off");
+    EXPECT_FALSE(Ink(knob.ClientRect()).empty());
+}
+
+TEST_F(KnobFaceTest, DegenerateScalesPaintAndTurnWithoutFault)
+{
+    // A one-step scale and a single label divide 0 by 0, a text radius of 0
+    // divides by 0, a full wedge leaves no scale to map to: the pictures and
+    // values are odd but every conversion stays defined (the sanitizers
+    // watch).
+    TImage& dot = AddPicture(form, 6, 6, DotColour);
+    const std::function<void(TRubberKnob&)> settings[] = {
+        [](TRubberKnob& k) { k.SetTicks(1); },
+        [](TRubberKnob& k) { k.Labels().Assign({"Off"}); },
+        [](TRubberKnob& k) {
+            k.Labels().Assign({"", "x"});
+        },
+        [](TRubberKnob& k) { k.SetTextRadius(0); },
+        [](TRubberKnob& k) { k.SetWedge(1.0f); },
+        [](TRubberKnob& k) { k.SetTicks(0); },
+    };
+    for (const auto& apply : settings)
+    {
+        TRubberKnob& k = form.AddControl<TRubberKnob>();
+        k.SetBounds(100, 100, 100, 100);
+        k.SetDotImage(&dot);
+        k.SetQuantise(true);
+        apply(k);
+        form.Repaint();
+        form.NativeMouseDown(mbLeft, 110, 120);
+        form.NativeMouseUp(mbLeft, 110, 120);
+        k.SetValue(k.Value());
+        form.Repaint();
+        k.SetVisible(false);
+    }
 }
 
 } // namespace
