@@ -9,6 +9,7 @@ packages=(
     clang clang-format libclang-rt-14-dev
     g++-mingw-w64-i686 wine wine32:i386
     libsndfile1-dev sox espeak-ng
+    fonts-wine fonts-liberation libfreetype-dev libstb-dev
     libpng-dev
 )
 packages+=("$@")
