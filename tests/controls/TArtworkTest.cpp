@@ -187,6 +187,14 @@ TEST(TArtwork, KeysJoinTheHoleFloor)
         for (int32_t x = 8; x < 68; ++x)
             ASSERT_EQ(Pixel(hole, x, y), floor) << x << ", " << y;
     EXPECT_EQ(Pixel(Get("iPresetsHole"), 100, 20), floor);
+    // The button holes are shown cut to 73 columns: the hole ends there and
+    // the picture's last columns are panel green.
+    for (int32_t y = 0; y < hole.Height; ++y)
+    {
+        const uint32_t panel = Pixel(hole, 74, y);
+        EXPECT_LE(panel & 0xFF, 1u) << y;
+        EXPECT_GT((panel >> 8) & 0xFF, 140u) << y;
+    }
     EXPECT_EQ(Pixel(Get("iScaleHole"), 80, 55), floor);
 
     for (const char* name : Keys)
@@ -274,7 +282,7 @@ uint64_t Checksum(const TArtwork& artwork)
 
 // The same on every build (Linux x86-64, 32-bit Windows): regenerate the
 // constant only together with a deliberate change of the artwork.
-constexpr uint64_t ExpectedChecksum = 0x89ac7d1c848e3e05ull;
+constexpr uint64_t ExpectedChecksum = 0xb97d08321558ddabull;
 
 TEST(TArtwork, PicturesAreTheSameOnEveryBuild)
 {
