@@ -220,6 +220,31 @@ TEST(TArtwork, KeysJoinTheHoleFloor)
     EXPECT_LT(red(dark), 140);
 }
 
+// The four released dark keys are the same key with different grain: equally
+// bright on average, different pixel by pixel.
+TEST(TArtwork, KeyVariantsDifferOnlyInGrain)
+{
+    const char* const variants[] = {"iUpOff1", "IUpOff2", "IUpOff3", "IUpOff4"};
+    const auto mean = [](const TArtImage& image)
+    {
+        double sum = 0.0;
+        for (int32_t i = 0; i < image.Width * image.Height; ++i)
+            sum += static_cast<double>((image.Pixels[i] >> 8) & 0xFF);
+        return sum / (image.Width * image.Height);
+    };
+    const TArtImage& first = Get(variants[0]);
+    for (const char* name : {variants[1], variants[2], variants[3]})
+    {
+        SCOPED_TRACE(name);
+        const TArtImage& other = Get(name);
+        EXPECT_NEAR(mean(other), mean(first), 1.0);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < first.Width * first.Height; ++i)
+            differing += first.Pixels[i] != other.Pixels[i] ? 1 : 0;
+        EXPECT_GT(differing, first.Width * first.Height / 3);
+    }
+}
+
 // Transparent pictures: transparent where the panel shows through, solid
 // where they draw.
 TEST(TArtwork, TransparentPicturesLeaveTheirSurround)
