@@ -10,8 +10,9 @@
 // Geometry: the knob places the 45 x 45 body with its cap centre on the corner
 // between pixels 20 and 21, the 28 x 28 overlays with theirs between 13 and
 // 14, and moves the 6 x 6 dot on a circle of radius 9 round that centre.
-// Everything stays inside radius 22.5 so that the tick ring (radius 24) is
-// left to the panel.
+// The rubber ends at radius 20.4 and its shadow has faded out before 23.6,
+// short of the tick ring (radius 24), so labels and ticks keep the panel.
+// The three shades are one cap laid over three panel greens.
 
 #include "controls/ArtMath.h"
 #include "controls/ArtPainters.h"
@@ -98,8 +99,8 @@ void GlintAxis(int32_t frame, float& ax, float& ay) noexcept
     }
 }
 
-// Light on a surface with the given normal: a diffuse term with some ambient
-// light, and a specular term with the given exponent.
+// Light on a surface with the given normal: the diffuse (Lambert) term, and
+// a specular (Blinn) term with the given exponent.
 float Diffuse(TVec3 n) noexcept
 {
     const float d = Dot(n, LightDirection());

@@ -80,10 +80,10 @@ TPicture FinishOpaque(const TRaster& raster, float green, uint32_t seed)
 
 } // namespace
 
-TPicture PaintButtonHole(int32_t width, int32_t height)
+TPicture PaintButtonHole(int32_t width, int32_t height, int32_t holeWidth)
 {
     TRaster raster(width, height);
-    const auto w = static_cast<float>(width);
+    const auto w = static_cast<float>(holeWidth);
     const auto h = static_cast<float>(height);
     raster.Paint(Samples,
                  [&](float x, float y)
