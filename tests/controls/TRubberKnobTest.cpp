@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -497,9 +499,9 @@ TEST_F(KnobFaceTest, ChangingTheLabelListInPlaceRebuildsTheFace)
 TEST_F(KnobFaceTest, DegenerateScalesPaintAndTurnWithoutFault)
 {
     // A one-step scale and a single label divide 0 by 0, a text radius of 0
-    // divides by 0, a full wedge leaves no scale to map to: the pictures and
-    // values are odd but every conversion stays defined (the sanitizers
-    // watch).
+    // divides by 0, a full wedge leaves no scale to map to, huge radii and
+    // nudges leave every bitmap: the pictures and values are odd but every
+    // conversion and sum stays defined (the sanitizers watch).
     TImage& dot = AddPicture(form, 6, 6, DotColour);
     const std::function<void(TRubberKnob&)> settings[] = {
         [](TRubberKnob& k) { k.SetTicks(1); },
@@ -510,6 +512,18 @@ TEST_F(KnobFaceTest, DegenerateScalesPaintAndTurnWithoutFault)
         [](TRubberKnob& k) { k.SetTextRadius(0); },
         [](TRubberKnob& k) { k.SetWedge(1.0f); },
         [](TRubberKnob& k) { k.SetTicks(0); },
+        [](TRubberKnob& k)
+        {
+            k.Labels().Assign({"Off", "Strict"});
+            k.SetBotLabNudge(1e30f);
+        },
+        [](TRubberKnob& k)
+        {
+            k.SetTextRadius(INT32_MAX);
+            k.SetTickRadius(INT32_MAX);
+            k.SetDotRadius(-INT32_MAX);
+        },
+        [](TRubberKnob& k) { k.SetAngleOffset(std::numeric_limits<float>::quiet_NaN()); },
     };
     for (const auto& apply : settings)
     {
