@@ -53,7 +53,7 @@ TSample ShadeHole(float x, float y, Outline&& outline, TColour floor, bool smoot
     const float d = outline(x, y);
     if (d > 0.0f)
         return {{}, 0.0f, d > 0.75f};
-    const float shadowDistance = outline(x - 1.4f, y - 2.0f);
+    const float shadowDistance = outline(x - 1.3f, y - 1.6f);
     if (d < -WallWidth - 1.0f && shadowDistance < -2.4f)
         return {floor, 1.0f, smoothFloor};
     constexpr float e = 0.05f;

@@ -275,6 +275,22 @@ TEST(TArtwork, TransparentPicturesLeaveTheirSurround)
             solid += image.Pixels[i] != White ? 1 : 0;
         EXPECT_GT(solid, image.Width * image.Height / 10);
     }
+    // Nothing of the logo or the symbols is cut off at the picture's edge.
+    for (const char* name : {"LogoImage", "iOsc1Waves"})
+    {
+        SCOPED_TRACE(name);
+        const TArtImage& image = Get(name);
+        for (int32_t x = 0; x < image.Width; ++x)
+        {
+            EXPECT_EQ(Pixel(image, x, 0), White) << x;
+            EXPECT_EQ(Pixel(image, x, image.Height - 1), White) << x;
+        }
+        for (int32_t y = 0; y < image.Height; ++y)
+        {
+            EXPECT_EQ(Pixel(image, 0, y), White) << y;
+            EXPECT_EQ(Pixel(image, image.Width - 1, y), White) << y;
+        }
+    }
 }
 
 // FNV-1a over every component's name, size, kind and pixels.
@@ -307,7 +323,7 @@ uint64_t Checksum(const TArtwork& artwork)
 
 // The same on every build (Linux x86-64, 32-bit Windows): regenerate the
 // constant only together with a deliberate change of the artwork.
-constexpr uint64_t ExpectedChecksum = 0xb97d08321558ddabull;
+constexpr uint64_t ExpectedChecksum = 0x610d50cfd14cf50eull;
 
 TEST(TArtwork, PicturesAreTheSameOnEveryBuild)
 {
