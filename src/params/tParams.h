@@ -97,6 +97,10 @@ inline uint8_t TypedValue(const tOscCombParam& p) noexcept
     return p.Mode();
 }
 
+// The type of the typed value of host index Index.
+template <int32_t Index>
+using TypedValueOf = decltype(TypedValue(std::declval<const ParamTypeOf<Index>&>()));
+
 namespace paramset
 {
 // The parameter object of host index Index, constructed from its row.
