@@ -30,6 +30,7 @@
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
+#include "platform/ThreadIdentity.h"
 
 #include <array>
 #include <atomic>
@@ -186,7 +187,7 @@ private:
     // (bit i for host index i).
     uint32_t FStatusShown = 0;
     uint32_t FAccumulationShown = 0;
-    std::atomic<uint64_t> FEditorThread{0};
+    std::atomic<TThreadId> FEditorThread{NoThreadId};
     std::atomic<uint32_t> FChangedParams{0};
     // UpdateScale from several threads: a rebuild is asked for, and one
     // thread at a time carries the requests out.
