@@ -65,6 +65,35 @@ template <> struct TParamClass<pkOscComb>
 };
 template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamSpec(Index).Kind>::Type;
 
+// The kind of each class: the inverse of TParamClass.
+template <class P> constexpr TParamKind KindOfClass()
+{
+    if constexpr (std::is_same_v<P, tScaledRealParam>)
+        return pkScaledReal;
+    else if constexpr (std::is_same_v<P, tScaledIntParam>)
+        return pkScaledInt;
+    else if constexpr (std::is_same_v<P, tNoteSetParam>)
+        return pkNoteSet;
+    else if constexpr (std::is_same_v<P, tWaveFormParam>)
+        return pkWaveForm;
+    else if constexpr (std::is_same_v<P, tLogicalParam>)
+        return pkLogical;
+    else if constexpr (std::is_same_v<P, tOscCombParam>)
+        return pkOscComb;
+    else
+    {
+        static_assert(std::is_same_v<P, tBasicParam>, "not a parameter class");
+        return pkBasic;
+    }
+}
+static_assert(KindOfClass<TParamClass<pkBasic>::Type>() == pkBasic &&
+              KindOfClass<TParamClass<pkScaledReal>::Type>() == pkScaledReal &&
+              KindOfClass<TParamClass<pkScaledInt>::Type>() == pkScaledInt &&
+              KindOfClass<TParamClass<pkNoteSet>::Type>() == pkNoteSet &&
+              KindOfClass<TParamClass<pkWaveForm>::Type>() == pkWaveForm &&
+              KindOfClass<TParamClass<pkLogical>::Type>() == pkLogical &&
+              KindOfClass<TParamClass<pkOscComb>::Type>() == pkOscComb);
+
 // The typed value that the signal processing reads, by kind: the normalised
 // value of a basic parameter, the scaled value of a scaled real, and the
 // typed field of the others. [any]
