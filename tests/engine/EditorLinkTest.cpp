@@ -1,6 +1,8 @@
 // The effect's side of the editor link, with an editor stand-in: connecting,
 // the echo guard, values set on other threads, the status hand-over,
-// disconnecting and the effect's end.
+// disconnecting and the effect's end. (Automation racing the editor's
+// updates is in the thread-safety test, which also runs under
+// ThreadSanitizer.)
 
 #include "common/FakeEditor.h"
 #include "common/Signals.h"
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace quillorn
@@ -126,39 +127,6 @@ TEST(EditorLink, ValuesSetOnOtherThreadsWaitForTheEditorsThread)
 
     l.editor.UpdateFromEffect();
     EXPECT_TRUE(l.Take().empty());
-}
-
-// Automation and streaming on the audio thread while the editor updates on
-// its own: in the end the editor shows every value the effect holds, and it
-// was never called on the audio thread.
-TEST(EditorLink, AutomationRacingTheEditorEndsWithTheEffectsValues)
-{
-    TLinked l;
-    std::atomic<bool> done{false};
-    std::thread audio(
-        [&]
-        {
-            std::vector<float> x = HarmonicTone(220.0, 44100, 512, 0.3);
-            for (int32_t n = 0; n < 4000; ++n)
-            {
-                // Every index but the combination mode, which moves the
-                // editor's level on its own.
-                const int32_t index = n % (ParamCount - 1);
-                const int32_t i = index < piOscCombMode ? index : index + 1;
-                l.fx.SetParameter(i, static_cast<float>((n * 7919) % 1000) / 1000.0f);
-                if (n % 50 == 0)
-                    l.fx.TransformInPlace(x.data(), 512);
-            }
-            done.store(true);
-        });
-    while (!done.load())
-        l.editor.UpdateFromEffect();
-    audio.join();
-    l.editor.UpdateFromEffect();
-    for (int32_t i = 0; i < ParamCount; ++i)
-        EXPECT_EQ(l.editor.Mirror[static_cast<size_t>(i)], ParamValueOf(l.fx.Params(), i)) << i;
-    for (const TEditorCall& c : l.Take())
-        ASSERT_EQ(c.Thread, CurrentThreadId()) << c.What;
 }
 
 TEST(EditorLink, StatusOfTheStreamingThreadIsShownOnTheEditorsThread)
