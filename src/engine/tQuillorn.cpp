@@ -62,7 +62,7 @@ int32_t tQuillorn::SetParameter(int32_t index, float value)
     if (index >= 0 && index < ParamCount)
     {
         FParams.Items(index).SetValue(value);
-        if (ParamSpec(index).FeedsQuantiser)
+        if (ParamInfo(index).FeedsQuantiser)
             UpdateScale();
     }
     TDelphiDirectXPluginBase::SetParameter(index, value);

@@ -63,7 +63,7 @@ template <> struct TParamClass<pkOscComb>
 {
     using Type = tOscCombParam;
 };
-template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamSpec(Index).Kind>::Type;
+template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamInfo(Index).Kind>::Type;
 
 // The kind of each class: the inverse of TParamClass.
 template <class P> constexpr TParamKind KindOfClass()
@@ -136,13 +136,13 @@ namespace paramset
 template <int32_t Index> ParamTypeOf<Index> MakeParam()
 {
     using P = ParamTypeOf<Index>;
-    constexpr const TParamSpec& spec = ParamSpec(Index);
-    if constexpr (spec.Kind == pkScaledReal)
-        return P(spec.StoredName, spec.Min, spec.Max);
-    else if constexpr (spec.Kind == pkScaledInt)
-        return P(spec.StoredName, static_cast<int32_t>(spec.Min), static_cast<int32_t>(spec.Max));
+    constexpr const TParamInfo& info = ParamInfo(Index);
+    if constexpr (info.Kind == pkScaledReal)
+        return P(info.StoredName, info.Min, info.Max);
+    else if constexpr (info.Kind == pkScaledInt)
+        return P(info.StoredName, static_cast<int32_t>(info.Min), static_cast<int32_t>(info.Max));
     else
-        return P(spec.StoredName);
+        return P(info.StoredName);
 }
 
 // The object created at position Position (0..25).
@@ -175,11 +175,11 @@ public:
     // [any] The parameter with host index Index, as its kind.
     template <int32_t Index> ParamTypeOf<Index>& Item() noexcept
     {
-        return static_cast<paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+        return static_cast<paramset::TSlot<ParamInfo(Index).Field - 1>&>(FSlots).Param;
     }
     template <int32_t Index> const ParamTypeOf<Index>& Item() const noexcept
     {
-        return static_cast<const paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+        return static_cast<const paramset::TSlot<ParamInfo(Index).Field - 1>&>(FSlots).Param;
     }
 
     // [any] The typed value of host index Index (TypedValue of its kind).

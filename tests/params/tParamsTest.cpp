@@ -167,15 +167,15 @@ TEST(ParamTable, DisplayRangesAreTheFaceplates)
     };
     for (const TCase& c : cases)
     {
-        const TParamSpec& p = ParamSpec(c.Index);
+        const TParamInfo& p = ParamInfo(c.Index);
         EXPECT_EQ(p.Display.Form, dfNumber) << c.Index;
         EXPECT_STREQ(p.Display.Unit, c.Unit) << c.Index;
         EXPECT_EQ(p.Min * p.Display.Factor, c.Low) << c.Index;
         EXPECT_EQ(p.Max * p.Display.Factor, c.High) << c.Index;
     }
-    EXPECT_STREQ(ParamSpec(piZeroCrossing).Display.Names[1], "Zero crossings");
-    EXPECT_STREQ(ParamSpec(piOscCombMode).Display.Names[1], "FM 1<-2");
-    EXPECT_EQ(ParamSpec(piScaleStr).Display.Form, dfNotes);
+    EXPECT_STREQ(ParamInfo(piZeroCrossing).Display.Names[1], "Zero crossings");
+    EXPECT_STREQ(ParamInfo(piOscCombMode).Display.Names[1], "FM 1<-2");
+    EXPECT_EQ(ParamInfo(piScaleStr).Display.Form, dfNotes);
 }
 
 } // namespace
