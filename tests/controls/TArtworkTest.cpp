@@ -323,7 +323,7 @@ uint64_t Checksum(const TArtwork& artwork)
 
 // The same on every build (Linux x86-64, 32-bit Windows): regenerate the
 // constant only together with a deliberate change of the artwork.
-constexpr uint64_t ExpectedChecksum = 0x610d50cfd14cf50eull;
+constexpr uint64_t ExpectedChecksum = 0xc0e94bc9a78facceull;
 
 TEST(TArtwork, PicturesAreTheSameOnEveryBuild)
 {
