@@ -11,6 +11,7 @@ packages=(
     libsndfile1-dev sox espeak-ng
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
     libpng-dev
+    libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils
 )
 packages+=("$@")
 

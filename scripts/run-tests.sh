@@ -4,6 +4,9 @@
 # ThreadSanitizer, both fuzzers for a minute each, and the 32-bit Windows
 # build under wine. Stops at the first failure. Nothing here is timed: speed
 # and memory are measured by `make bench`, which never passes or fails.
+# The tests of real windows (ctest label "display": X11 windows natively and
+# under the sanitizers, Win32 windows under wine) start their own Xvfb and wine
+# server and stop them; every other test keeps its forms off-screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
