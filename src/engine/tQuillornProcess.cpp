@@ -4,6 +4,7 @@
 #include "dsp/FrequencyAnalysis.h"
 #include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
+#include "engine/tSegmentPeriod.h"
 #include "platform/ScopedFloatMode.h"
 
 #include <algorithm>
@@ -23,60 +24,6 @@ inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
 {
     return p1 != p0 ? static_cast<float>(s - p0) / static_cast<float>(p1 - p0) : 0.0f;
 }
-
-// The rounded period of the samples of one segment [p0, p1):
-// round(Period[k-1] + t x (Period[k] - Period[k-1])) with t = (s - p0) /
-// (p1 - p0), or t = 0 without glide, halves to even. t and the sum are formed
-// in extended precision: in single or double precision a sum just off a half
-// can land on it and round the other way.
-class TSegmentPeriod
-{
-public:
-    TSegmentPeriod(const tControlPoint& a, const tControlPoint& b, bool glide) noexcept
-        : FStart(a.Period), FDelta(static_cast<long double>(b.Period) - a.Period),
-          FFirst(a.Position), FLength(static_cast<long double>(b.Position) - a.Position)
-    {
-        // A segment without glide, of equal periods or of no length has one
-        // period throughout (t x 0 is 0 for every t of the segment).
-        FConstant = !glide || FDelta == 0.0L || b.Position == a.Position;
-        FConstantPeriod = dsp::SaturatingRoundExtended(FStart + 0.0L * FDelta);
-        if (!FConstant)
-            FSlope = static_cast<double>(FDelta / FLength);
-    }
-
-    int32_t At(int32_t s) const noexcept
-    {
-        if (FConstant)
-            return FConstantPeriod;
-        // The sum in double, a + (s - p0) x (d / L), lies within 2^-49 x
-        // (|a| + |q| + 1) of the extended one. Farther than 2^-40 x that from
-        // a half, both round to the same whole number, so only sums near a
-        // half need the extended arithmetic.
-        const double a = static_cast<double>(FStart);
-        const double q = static_cast<double>(s - FFirst) * FSlope;
-        const double v = a + q;
-        if (std::fabs(v) < 1073741824.0)
-        {
-            const int32_t whole = static_cast<int32_t>(v); // toward zero
-            const double fraction = v - static_cast<double>(whole);
-            const double margin = (std::fabs(a) + std::fabs(q) + 1.0) * 0x1p-40;
-            const double fromHalf = std::fabs(fraction) - 0.5;
-            if (std::fabs(fromHalf) > margin)
-                return fromHalf < 0.0 ? whole : (v < 0.0 ? whole - 1 : whole + 1);
-        }
-        const long double t = static_cast<long double>(s - FFirst) / FLength;
-        return dsp::SaturatingRoundExtended(FStart + t * FDelta);
-    }
-
-private:
-    long double FStart;
-    long double FDelta;
-    int32_t FFirst;
-    long double FLength;
-    double FSlope = 0.0;
-    bool FConstant = false;
-    int32_t FConstantPeriod = 0;
-};
 
 // The samples of segment k that lie in the block. Samples past the last
 // point's position (the last sample of a block whose length minus one is a
@@ -529,7 +476,7 @@ void tQuillorn::SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexce
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
         const bool voiced = b.Level > snap.Threshold;
-        const TSegmentPeriod period(a, b, glide);
+        const tSegmentPeriod period(a, b, glide);
         for (int32_t s = std::max(a.Position, 0); s < end; ++s)
         {
             const float t = glide ? SegmentFraction(s, a.Position, b.Position) : 0.0f;
@@ -586,7 +533,7 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
         // The filter always interpolates, whatever the tuning.
-        const TSegmentPeriod period(a, b, true);
+        const tSegmentPeriod period(a, b, true);
         for (int32_t s = std::max(a.Position, 0); s < end; ++s)
         {
             if (s % 10 == 0)
