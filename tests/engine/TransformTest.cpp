@@ -367,8 +367,10 @@ TEST(Transform, ARefusedFormatLeavesTheHostsSamplesUntouched)
     const int32_t frames = 3000;
     for (const TWaveFormatEx& format : refused)
     {
-        SCOPED_TRACE(::testing::Message() << format.wFormatTag << "/" << format.nChannels << "/"
-                                          << format.wBitsPerSample << "/" << format.nSamplesPerSec);
+        // (Copies of the packed fields: a reference to them may be misaligned.)
+        SCOPED_TRACE(::testing::Message()
+                     << unsigned(format.wFormatTag) << "/" << unsigned(format.nChannels) << "/"
+                     << unsigned(format.wBitsPerSample) << "/" << uint32_t(format.nSamplesPerSec));
         TEffectRun run(44100); // streaming in an accepted format first
         run.Process(HarmonicTone(220.0, 44100, 2 * frames, 0.5), {frames});
         EXPECT_EQ(api.CheckInputFormat(run.Handle(), &format), 0);
