@@ -29,7 +29,7 @@ artwork: deps
 	@echo build/artwork-sheet.png
 
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
 
 clean:
 	rm -rf build

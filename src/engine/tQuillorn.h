@@ -134,6 +134,10 @@ private:
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept;
     void CarryOver() noexcept;
+    // Filter, limiter, tracker, channel and oscillator state that is NaN or
+    // infinite (left by values far outside their range, or by such samples)
+    // is reset, so that the next block sounds again; finite state stays.
+    void ResetNonFiniteState() noexcept;
     tBlockSnapshot TakeSnapshot() const noexcept;
     // One block of at most 1023 frames.
     void ProcessPiece(tSmartBuffer& block) noexcept;
