@@ -1,7 +1,7 @@
 #include "dsp/TChannel.h"
 
 #include "dsp/SafeRound.h"
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The editor window: a fixed-size borderless form that the host embeds in its
 // own window. Thread: [ui].
 
-#include "platform/TForm.h"
+#include "platform/ui/TForm.h"
 
 namespace quillorn
 {

@@ -30,7 +30,7 @@
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
-#include "platform/ThreadIdentity.h"
+#include "platform/core/ThreadIdentity.h"
 
 #include <array>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
 #include <cmath>

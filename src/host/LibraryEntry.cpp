@@ -4,7 +4,7 @@
 #include "engine/QuillornModule.h"
 #include "host/LibraryState.h"
 #include "params/FactoryPresets.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #if defined(_WIN32)
 #include <windows.h>

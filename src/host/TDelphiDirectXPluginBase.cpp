@@ -1,7 +1,7 @@
 #include "host/TDelphiDirectXPluginBase.h"
 
 #include "link/TEditorLink.h"
-#include "platform/TForm.h"
+#include "platform/ui/TForm.h"
 
 namespace quillorn
 {

@@ -9,7 +9,7 @@
 // 32-bit access); formats and the editor are set on the user-interface thread.
 
 #include "host/QuillornExports.h"
-#include "host/TFormatCode.h"
+#include "platform/core/TFormatCode.h"
 
 #include <array>
 #include <atomic>

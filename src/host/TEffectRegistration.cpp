@@ -1,6 +1,6 @@
 #include "host/TEffectRegistration.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,6 @@
 #include "common/WaveFormat.h"
 #include "host/TDelphiDirectXPluginBase.h"
-#include "platform/TForm.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 
