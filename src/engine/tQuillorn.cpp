@@ -3,8 +3,8 @@
 #include "engine/tQuillorn.h"
 
 #include "dsp/FrequencyAnalysis.h"
-#include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
+#include "platform/core/Rounding.h"
 
 namespace quillorn
 {
@@ -101,7 +101,7 @@ void tQuillorn::UpdateRateSettings()
     FOutputLimiter.SetSampleRate(r);
     FPitchTracker.SetSampleRate(r);
     FRateFactor = r > 100000 ? 4 : (r > 50000 ? 2 : 1);
-    FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
+    FBlockLength = RoundToInt32(FRateFactor * 2457.6);
 }
 
 void tQuillorn::UpdateScale()

@@ -2,9 +2,9 @@
 // analysis, oscillators and the output stage to the carry-over.
 
 #include "dsp/FrequencyAnalysis.h"
-#include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
+#include "platform/core/Rounding.h"
 #include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
@@ -265,10 +265,8 @@ void tQuillorn::SmoothLevels(const tBlockSnapshot& snap) noexcept
         point.FilterLevel = point.Level;
     }
 
-    const int32_t lenA =
-        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
-    const int32_t lenF =
-        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
+    const int32_t lenA = RoundToInt32(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
+    const int32_t lenF = RoundToInt32(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
     // The sum of the len + 1 ring entries ending at index m, in ascending
     // order (the whole ring and more when len + 1 reaches 64 or beyond),
     // divided by len. Lengths of more than two turns of the ring (settings

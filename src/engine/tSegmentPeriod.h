@@ -8,8 +8,8 @@
 //
 // Thread: [audio]; a value object made per segment, nothing allocates.
 
-#include "dsp/SafeRound.h"
 #include "engine/tControlPoint.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
         // A segment without glide, of equal periods or of no length has one
         // period throughout (t x 0 is 0 for every t of the segment).
         FConstant = !glide || FDelta == 0.0L || b.Position == a.Position;
-        FConstantPeriod = dsp::SaturatingRoundExtended(FStart + 0.0L * FDelta);
+        FConstantPeriod = RoundToInt32(FStart + 0.0L * FDelta);
         if (!FConstant)
             FSlope = static_cast<double>(FDelta / FLength);
     }
@@ -54,7 +54,7 @@ public:
                 return fromHalf < 0.0 ? whole : (v < 0.0 ? whole - 1 : whole + 1);
         }
         const long double t = static_cast<long double>(s - FFirst) / FLength;
-        return dsp::SaturatingRoundExtended(FStart + t * FDelta);
+        return RoundToInt32(FStart + t * FDelta);
     }
 
 private:
