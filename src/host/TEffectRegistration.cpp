@@ -37,6 +37,11 @@ void RegisterEffect(const char* effectName, const char* effectDesc, const char* 
     r.Registered = true;
 }
 
+void RegisterEditorWindow(const TEditorWindowOperations& operations) noexcept
+{
+    Record().EditorWindow = operations;
+}
+
 const TEffectRegistration& Registration() noexcept
 {
     return Record();
