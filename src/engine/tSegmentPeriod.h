@@ -17,6 +17,13 @@
 namespace quillorn
 {
 
+// Position of sample s within the segment [p0, p1), 0..1 (0 for a segment of
+// no length).
+inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
+{
+    return p1 != p0 ? static_cast<float>(s - p0) / static_cast<float>(p1 - p0) : 0.0f;
+}
+
 class tSegmentPeriod
 {
 public:
