@@ -10,6 +10,7 @@ packages=(
     g++-mingw-w64-i686 wine wine32:i386
     libsndfile1-dev sox espeak-ng
     libpng-dev
+    fonts-wine fonts-liberation libfreetype-dev libstb-dev
 )
 packages+=("$@")
 
