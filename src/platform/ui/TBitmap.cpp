@@ -50,7 +50,8 @@ void TBitmap::SetSize(int width, int height)
                                 clWhite);
     const int w = std::min(width, FWidth);
     for (int y = 0; y < std::min(height, FHeight); ++y)
-        std::copy_n(ScanLine(y), w, pixels.data() + static_cast<std::size_t>(y) * width);
+        std::copy_n(ScanLine(y), w,
+                    pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
     FPixels = std::move(pixels);
     FWidth = width;
     FHeight = height;

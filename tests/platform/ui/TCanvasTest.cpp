@@ -35,7 +35,8 @@ std::vector<std::string> ExpectedShape(int W, int H, const std::vector<int>& cor
         if (i < 0 || j < 0 || i >= W || j >= H)
             return false;
         const int row = std::min(j, H - 1 - j);
-        const int start = row < static_cast<int>(corner.size()) ? corner[row] : 0;
+        const int start =
+            row < static_cast<int>(corner.size()) ? corner[static_cast<std::size_t>(row)] : 0;
         return i >= start && i < W - start;
     };
     std::vector<std::string> rows;
