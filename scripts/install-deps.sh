@@ -11,6 +11,7 @@ packages=(
     libsndfile1-dev sox espeak-ng
     libpng-dev
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
+    libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils
 )
 packages+=("$@")
 
