@@ -31,9 +31,30 @@ struct TParamValue
     constexpr uint8_t Byte() const { return static_cast<uint8_t>(Typed); }
     constexpr bool Flag() const { return Typed != 0; }
 
-    // Reals compare as numbers (0 equals -0, NaN equals nothing).
+    // Both fields; the real compares as a number (0 equals -0, NaN nothing).
     friend constexpr bool operator==(const TParamValue&, const TParamValue&) = default;
 };
+
+// Whether a and b are the same value of the given form, comparing only the
+// field the form uses: reals as numbers, note sets as 16-bit words, the
+// others as integers (so a byte as its low eight bits, a flag as on or off).
+constexpr bool SameValue(TValueForm form, TParamValue a, TParamValue b)
+{
+    switch (form)
+    {
+    case vfReal:
+        return a.Real == b.Real;
+    case vfNotes:
+        return a.Notes() == b.Notes();
+    case vfByte:
+        return a.Byte() == b.Byte();
+    case vfFlag:
+        return a.Flag() == b.Flag();
+    case vfInteger:
+        break;
+    }
+    return a.Typed == b.Typed;
+}
 
 // All 26 values, by host index.
 using TParamValues = std::array<TParamValue, ParamCount>;
