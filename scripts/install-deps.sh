@@ -9,8 +9,8 @@ packages=(
     clang clang-format libclang-rt-14-dev
     g++-mingw-w64-i686 wine wine32:i386
     libsndfile1-dev sox espeak-ng
-    libpng-dev
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
+    libpng-dev
     libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils
 )
 packages+=("$@")

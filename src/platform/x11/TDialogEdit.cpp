@@ -108,7 +108,7 @@ void TDialogEdit::ReplaceSelection(std::string_view text)
     Invalidate();
 }
 
-bool TDialogEdit::KeyPress(KeySym key, unsigned int state, std::string_view text)
+bool TDialogEdit::KeyDown(KeySym key, unsigned int state, std::string_view text)
 {
     const bool shift = (state & ShiftMask) != 0;
     const bool control = (state & ControlMask) != 0;

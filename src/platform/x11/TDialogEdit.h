@@ -2,7 +2,7 @@
 // The one-line edit field of the back end's input box, drawn with the form
 // library: a sunken white field with the text, the selection in the
 // highlight colour and a caret. The mouse places the caret and drags a
-// selection; KeyPress takes X11 keys: typing replaces the selection, Backspace
+// selection; KeyDown takes X11 keys: typing replaces the selection, Backspace
 // and Delete, Left, Right, Home and End (with Shift they extend the
 // selection), Ctrl+A selects all, Ctrl+C and Ctrl+Insert copy, Ctrl+X cuts.
 // The texts are bytes (Latin-1, as the font tables index them).
@@ -38,7 +38,7 @@ public:
     std::string SelText() const;
 
     // True when the key was the field's.
-    bool KeyPress(KeySym key, unsigned int state, std::string_view text);
+    bool KeyDown(KeySym key, unsigned int state, std::string_view text);
 
     std::function<void(std::string_view selected)> OnSelect;
     std::function<void(std::string_view copied)> OnCopy;

@@ -179,10 +179,12 @@ bool TX11Display::DeliverEvent(XEvent& event)
         return false;
     if (event.type == MotionNotify)
     {
-        // Only the latest position matters.
+        // Only the latest of the positions that follow each other matters
+        // (never one from beyond a button event).
         XEvent next;
-        while (XCheckTypedWindowEvent(FDisplay, event.xany.window, MotionNotify, &next))
-            event = next;
+        while (XPending(FDisplay) > 0 && XPeekEvent(FDisplay, &next) != 0 &&
+               next.type == MotionNotify && next.xany.window == event.xany.window)
+            XNextEvent(FDisplay, &event);
     }
     if (event.type == ButtonPress)
         FLastInput = event.xany.window;

@@ -168,8 +168,8 @@ TDialogButton& TX11ModalBox::AddButton(std::string_view caption, bool isDefault,
 
 const std::string& TX11ModalBox::EditText() const
 {
-    static const std::string None;
-    return FEdit != nullptr ? FEdit->Text() : None;
+    static const std::string Empty;
+    return FEdit != nullptr ? FEdit->Text() : Empty;
 }
 
 void TX11ModalBox::Close(bool result)
@@ -195,7 +195,7 @@ void TX11ModalBox::X11KeyPress(KeySym key, unsigned int state, std::string_view 
         break;
     }
     if (FEdit != nullptr)
-        FEdit->KeyPress(key, state, text);
+        FEdit->KeyDown(key, state, text);
 }
 
 void TX11ModalBox::X11CloseRequest()
