@@ -39,8 +39,8 @@ public:
         if (FDisplay == nullptr)
             return;
         const int screen = DefaultScreen(FDisplay);
-        FWindow = XCreateSimpleWindow(FDisplay, RootWindow(FDisplay, screen), 0, 0, 900, 420, 0,
-                                      0, 0x336699);
+        FWindow = XCreateSimpleWindow(FDisplay, RootWindow(FDisplay, screen), 0, 0, 900, 420, 0, 0,
+                                      0x336699);
         XStoreName(FDisplay, FWindow, "Host");
         XMapWindow(FDisplay, FWindow);
         XSync(FDisplay, False);
@@ -122,9 +122,8 @@ TEST(EditorX11, AChildOfAHostWindowShowsTheHeadlessPictureAndTakesClicks)
     ASSERT_NE(TEditorThread::Running(), nullptr);
     DelphiConnectEditor(effect, editor);
     GiveSettings(effect);
-    EXPECT_TRUE(
-        WaitUntilWindowShows(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window)),
-                             headless->Surface()));
+    EXPECT_TRUE(WaitUntilWindowShows(
+        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window)), headless->Surface()));
 
     // Dub Bass: preset button 8, at 550, 14 (24 x 34).
     const std::string click =
