@@ -2,8 +2,9 @@
 #   make demo   the main job on the bundled example
 #   make test   the whole test suite (Linux, sanitizers, 32-bit Windows under wine)
 #   make bench  the benchmarks
+#   make artwork  the contact sheet of the skin's bitmaps, build/artwork-sheet.png
 
-.PHONY: deps demo test bench format clean
+.PHONY: deps demo test bench artwork format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,8 +22,14 @@ bench: deps
 	@cmake --build --preset release -j $$(nproc)
 	@bash scripts/bench.sh
 
+artwork: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j 6 --target artwork_sheet
+	@build/dev/artwork_sheet build/artwork-sheet.png
+	@echo build/artwork-sheet.png
+
 format:
-	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	@git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
 
 clean:
 	rm -rf build

@@ -228,7 +228,7 @@ void Knob(TCanvas& c, const TKnob& k)
         c.Draw(Image(shimmer.c_str()), cx - 14, cy - 14);
     }
     int32_t x = 0, y = 0;
-    point(k.Value * (k.Ticks - 1), 9, x, y);
+    point(static_cast<double>(k.Value) * (k.Ticks - 1), 9, x, y);
     c.Draw(Image("InnerDot"), x - 3, y - 3);
 }
 
@@ -362,16 +362,50 @@ void Editor(TCanvas& c, int32_t ox, int32_t oy)
     c.Zoom(e, 378, 0, 451, 170, 2, ox, oy + 387 + 12);
 }
 
-// The colour a picture is shown on: panel green, the inside of a hole, or
-// brushed metal.
+// The colour a picture is shown on: the panel green where it sits, the inside
+// of a hole, the cap of a knob, or brushed metal.
 uint32_t Background(const std::string& name)
 {
-    if (name.rfind("ImageScrew", 0) == 0)
+    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+    if (has("Screw"))
         return Rgb(200, 196, 200);
-    const bool key = name.find("Up") != std::string::npos ||
-                     name.find("Down") != std::string::npos ||
-                     name.find("Disabled") != std::string::npos;
-    return key ? Rgb(22, 24, 23) : Rgb(0, 150, 0);
+    if (has("Up") || has("Down") || has("Disabled"))
+        return Rgb(22, 24, 23);
+    if (name == "InnerDot")
+        return Rgb(26, 132, 66);
+    int32_t green = 150;
+    if (has("KnobLigh"))
+        green = 162;
+    else if (has("KnobDark"))
+        green = 126;
+    else if (has("Knob") || has("Shimmer"))
+        green = 142;
+    else if (has("Logo"))
+        green = 172;
+    else if (has("Scale"))
+        green = 155;
+    else if (has("LCD"))
+        green = 145;
+    return Rgb(0, green, 0);
+}
+
+// A rectangle of a background, grained like the panels when it is green.
+void FillBackground(TCanvas& c, int32_t x0, int32_t y0, int32_t w, int32_t h, uint32_t colour)
+{
+    const bool green = (colour & 0xFF00FFu) == 0;
+    for (int32_t y = y0; y < y0 + h; ++y)
+    {
+        for (int32_t x = x0; x < x0 + w; ++x)
+        {
+            if (!green)
+            {
+                c.Put(x, y, colour);
+                continue;
+            }
+            const int32_t g = static_cast<int32_t>(colour >> 8) + RandomBelow(4) - 2;
+            c.Put(x, y, Rgb(RandomBelow(4) == 3 ? 1 : 0, g, RandomBelow(4) == 3 ? 1 : 0));
+        }
+    }
 }
 
 // Every picture alone, at 1:1 and at 4x, over its background; returns the
@@ -398,7 +432,7 @@ int32_t Gallery(TCanvas& c, int32_t ox, int32_t oy, int32_t width)
             rowHeight = 0;
         }
         const uint32_t bg = Background(name);
-        c.FillRect(x, y, cellW - 6, cellH, bg);
+        FillBackground(c, x, y, cellW - 6, cellH, bg);
         c.Draw(image, x + 4, y + 4);
         c.Draw(image, x + image.Width + 12, y + 4, 0, 0, 4);
         x += cellW;
@@ -454,7 +488,8 @@ bool WriteEach(const std::string& folder)
             continue;
         shown.push_back(image.Pixels);
         constexpr int32_t Zoom = 8;
-        TCanvas c(image.Width * Zoom, image.Height * Zoom, Background(name));
+        TCanvas c(image.Width * Zoom, image.Height * Zoom, 0);
+        FillBackground(c, 0, 0, c.Width, c.Height, Background(name));
         c.Draw(image, 0, 0, 0, 0, Zoom);
         if (!WritePng(c, (folder + "/" + name + ".png").c_str()))
             return false;

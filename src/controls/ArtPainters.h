@@ -65,8 +65,9 @@ TPicture PaintKey(const TKeyLook& look);
 
 // Recessed holes: the button groups' and the presets' (opaque), the displays'
 // (opaque, dark LCD glass), the scale buttons' (colour-keyed, shaped round
-// the two rows of keys).
-TPicture PaintButtonHole(int32_t width, int32_t height);
+// the two rows of keys). A button hole can be narrower than its picture,
+// which is then panel on the right.
+TPicture PaintButtonHole(int32_t width, int32_t height, int32_t holeWidth);
 TPicture PaintDisplayHole();
 TPicture PaintScaleHole();
 

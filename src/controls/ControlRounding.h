@@ -39,4 +39,13 @@ inline int32_t TruncateTowardZero(double x) noexcept
     return detail::SaturateIntegral(std::trunc(x));
 }
 
+// A pixel coordinate computed from settings (a centre plus a rounded radius
+// term), kept within +-2^28: far off any bitmap, yet room enough for the
+// small offsets added to it afterwards without overflow.
+inline int32_t ClampCoordinate(int64_t x) noexcept
+{
+    constexpr int64_t Limit = int64_t{1} << 28;
+    return static_cast<int32_t>(x < -Limit ? -Limit : x > Limit ? Limit : x);
+}
+
 } // namespace quillorn

@@ -10,8 +10,9 @@
 // Geometry: the knob places the 45 x 45 body with its cap centre on the corner
 // between pixels 20 and 21, the 28 x 28 overlays with theirs between 13 and
 // 14, and moves the 6 x 6 dot on a circle of radius 9 round that centre.
-// Everything stays inside radius 22.5 so that the tick ring (radius 24) is
-// left to the panel.
+// The rubber ends at radius 20.4 and its shadow has faded out before 23.6,
+// short of the tick ring (radius 24), so labels and ticks keep the panel.
+// The three shades are one cap laid over three panel greens.
 
 #include "controls/ArtMath.h"
 #include "controls/ArtPainters.h"
@@ -48,17 +49,18 @@ struct TCapStyle
     TColour Chamfer;   // bare metal of the chamfer
     TColour Gap;
     TColour Rubber;
+    float RibDepth; // tangential tilt of the ribs
     float ShadowAlpha;
 };
 
 constexpr TCapStyle EnabledStyle{
-    {26.0f, 132.0f, 66.0f}, {170.0f, 245.0f, 185.0f}, 1.0f,  {205.0f, 215.0f, 208.0f},
-    {10.0f, 12.0f, 11.0f},  {58.0f, 60.0f, 60.0f},    0.62f,
+    {26.0f, 132.0f, 66.0f}, {170.0f, 245.0f, 185.0f}, 1.0f, {205.0f, 215.0f, 208.0f},
+    {10.0f, 12.0f, 11.0f},  {58.0f, 60.0f, 60.0f},    0.3f, 0.62f,
 };
 
 constexpr TCapStyle DisabledStyle{
     {196.0f, 198.0f, 196.0f}, {255.0f, 255.0f, 255.0f}, 0.25f, {232.0f, 232.0f, 230.0f},
-    {118.0f, 120.0f, 119.0f}, {158.0f, 160.0f, 160.0f}, 0.35f,
+    {118.0f, 120.0f, 119.0f}, {158.0f, 160.0f, 160.0f}, 0.15f, 0.35f,
 };
 
 // The panel green behind the knobs of each shade, where they sit.
@@ -98,8 +100,8 @@ void GlintAxis(int32_t frame, float& ax, float& ay) noexcept
     }
 }
 
-// Light on a surface with the given normal: a diffuse term with some ambient
-// light, and a specular term with the given exponent.
+// Light on a surface with the given normal: the diffuse (Lambert) term, and
+// a specular (Blinn) term with the given exponent.
 float Diffuse(TVec3 n) noexcept
 {
     const float d = Dot(n, LightDirection());
@@ -175,7 +177,7 @@ TSample ShadeCap(float x, float y, const TCapStyle& style, int32_t frame) noexce
             const float turns = (Atan2(y, x) / (2.0f * Pi) + 0.5f) * static_cast<float>(Ribs);
             const float p = turns - static_cast<float>(FloorToInt(turns));
             const float tri = 4.0f * std::fabs(p - 0.5f) - 1.0f;
-            rib = tri * (1.5f - 0.5f * tri * tri) * 0.3f * ribMask;
+            rib = tri * (1.5f - 0.5f * tri * tri) * style.RibDepth * ribMask;
         }
         const TVec3 n = RadialNormal(x, y, r, slope, rib);
         const float grain = 0.04f * Noise(FloorToInt(x * 2.0f), FloorToInt(y * 2.0f), 21u);

@@ -21,7 +21,7 @@ constexpr float Ascender = 23.0f;
 constexpr float Stroke = 5.0f;
 constexpr float Lean = 0.12f;      // horizontal shift per pixel of height
 constexpr float Gap = 2.7f;        // space between letters
-constexpr float SwooshDrop = 3.4f; // the Q's tail below the baseline
+constexpr float SwooshDrop = 3.0f; // the Q's tail below the baseline
 
 // A vertical stem of the stroke width from y0 down to y1, square ends.
 float Stem(float x, float y, float cx, float y0, float y1) noexcept
@@ -56,7 +56,7 @@ TLetters Layout(float left) noexcept
     t.L2 = t.L1 + Stroke + Gap + 0.4f;
     t.O = t.L2 + Stroke + Gap;
     t.R = t.O + OWidth + Gap;
-    t.N = t.R + RWidth + Gap - 1.2f;
+    t.N = t.R + RWidth + Gap - 0.5f;
     t.Right = t.N + BowlWidth;
     return t;
 }
@@ -78,10 +78,10 @@ float Word(float x, float y, const TLetters& t) noexcept
         const float kneeX = cx + r + 1.0f;
         const float kneeY = Baseline + SwooshDrop;
         const TSegmentDistance tail = SegmentDistance(x, y, cx + 1.5f, cy + 3.0f, kneeX, kneeY);
-        d = Min(d, tail.Distance - half * 0.92f);
+        d = Min(d, tail.Distance - half * 0.8f);
         const TSegmentDistance swoosh =
             SegmentDistance(x, y, kneeX, kneeY, t.Right + 2.0f, Baseline + SwooshDrop - 1.2f);
-        d = Min(d, swoosh.Distance - Mix(half * 0.92f, 0.3f, Sqrt(swoosh.Along)));
+        d = Min(d, swoosh.Distance - Mix(half * 0.8f, 0.3f, Sqrt(swoosh.Along)));
     }
     // u: two stems joined by the lower half of a ring.
     {

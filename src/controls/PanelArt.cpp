@@ -53,7 +53,7 @@ TSample ShadeHole(float x, float y, Outline&& outline, TColour floor, bool smoot
     const float d = outline(x, y);
     if (d > 0.0f)
         return {{}, 0.0f, d > 0.75f};
-    const float shadowDistance = outline(x - 1.4f, y - 2.0f);
+    const float shadowDistance = outline(x - 1.3f, y - 1.6f);
     if (d < -WallWidth - 1.0f && shadowDistance < -2.4f)
         return {floor, 1.0f, smoothFloor};
     constexpr float e = 0.05f;
@@ -80,10 +80,10 @@ TPicture FinishOpaque(const TRaster& raster, float green, uint32_t seed)
 
 } // namespace
 
-TPicture PaintButtonHole(int32_t width, int32_t height)
+TPicture PaintButtonHole(int32_t width, int32_t height, int32_t holeWidth)
 {
     TRaster raster(width, height);
-    const auto w = static_cast<float>(width);
+    const auto w = static_cast<float>(holeWidth);
     const auto h = static_cast<float>(height);
     raster.Paint(Samples,
                  [&](float x, float y)

@@ -55,10 +55,13 @@ TArtwork::TArtwork() : FStore(std::make_unique<TStore>())
     add(PaintKey({false, false, true, 1u}), {"iDisabledOff"});
 
     add(PaintScrew(), {"ImageScrew1", "ImageScrew2", "ImageScrew3", "ImageScrew4"});
-    add(PaintButtonHole(196, 40), {"iPresetsHole"});
+    // Shown stretched to 234 pixels behind ten keys.
+    add(PaintButtonHole(196, 40, 196), {"iPresetsHole"});
     add(PaintDisplayHole(), {"iLCDHole", "iOsc2ModeHole", "iTrackDispHole"});
     add(PaintScaleHole(), {"iScaleHole"});
-    add(PaintButtonHole(76, 40),
+    // Shown cut to 73 pixels behind three keys (the two-key group cuts it
+    // to 50), so the hole is 73 wide.
+    add(PaintButtonHole(76, 40, 73),
         {"iOsc1WaveHole", "iOsc2WaveHole", "iOscCombModHole", "iTrackAlgHole", "iPolesHole"});
     add(PaintWaveSymbols(), {"iOsc1Waves", "iOsc2Waves"});
     add(PaintLogo(), {"LogoImage"});

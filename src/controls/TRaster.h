@@ -56,8 +56,9 @@ inline TColour Grey(float v) noexcept
 }
 
 // A colour with its coverage, as a shader returns it. Uniform promises that
-// the shader gives the same sample everywhere within half a pixel of this
-// point (far from any edge), so the rest of the pixel need not be sampled.
+// the shader gives the same sample, or one so nearly the same that this one
+// can stand for it, everywhere within the pixel round this point (far from
+// any edge), so the rest of the pixel need not be sampled.
 struct TSample
 {
     TColour Colour;

@@ -294,7 +294,8 @@ double TRubberKnob::ScaleAngle(double p, int n) const
 TPoint TRubberKnob::ScalePoint(double p, int n, int r, double s) const
 {
     const double a = TwoPi * ScaleAngle(p, n);
-    return {FCx + RoundToNearest(std::cos(a) * s * r), FCy - RoundToNearest(std::sin(a) * r)};
+    return {ClampCoordinate(int64_t{FCx} + RoundToNearest(std::cos(a) * s * r)),
+            ClampCoordinate(int64_t{FCy} - RoundToNearest(std::sin(a) * r))};
 }
 
 void TRubberKnob::BuildFace()
@@ -339,7 +340,7 @@ void TRubberKnob::DrawLabels(TCanvas& canvas)
         int nudge = 0;
         if ((i == 0 || i == n - 1) && !IsNumberText(text))
         {
-            nudge = RoundToNearest(endWidth * static_cast<double>(FBotLabNudge));
+            nudge = ClampCoordinate(RoundToNearest(endWidth * static_cast<double>(FBotLabNudge)));
             if (i == n - 1 && i != 0)
                 nudge = -nudge;
         }

@@ -187,6 +187,14 @@ TEST(TArtwork, KeysJoinTheHoleFloor)
         for (int32_t x = 8; x < 68; ++x)
             ASSERT_EQ(Pixel(hole, x, y), floor) << x << ", " << y;
     EXPECT_EQ(Pixel(Get("iPresetsHole"), 100, 20), floor);
+    // The button holes are shown cut to 73 columns: the hole ends there and
+    // the picture's last columns are panel green.
+    for (int32_t y = 0; y < hole.Height; ++y)
+    {
+        const uint32_t panel = Pixel(hole, 74, y);
+        EXPECT_LE(panel & 0xFF, 1u) << y;
+        EXPECT_GT((panel >> 8) & 0xFF, 140u) << y;
+    }
     EXPECT_EQ(Pixel(Get("iScaleHole"), 80, 55), floor);
 
     for (const char* name : Keys)
@@ -210,6 +218,31 @@ TEST(TArtwork, KeysJoinTheHoleFloor)
     }
     const uint32_t dark = Pixel(Get("iUpOff1"), 12, 7);
     EXPECT_LT(red(dark), 140);
+}
+
+// The four released dark keys are the same key with different grain: equally
+// bright on average, different pixel by pixel.
+TEST(TArtwork, KeyVariantsDifferOnlyInGrain)
+{
+    const char* const variants[] = {"iUpOff1", "IUpOff2", "IUpOff3", "IUpOff4"};
+    const auto mean = [](const TArtImage& image)
+    {
+        double sum = 0.0;
+        for (int32_t i = 0; i < image.Width * image.Height; ++i)
+            sum += static_cast<double>((image.Pixels[i] >> 8) & 0xFF);
+        return sum / (image.Width * image.Height);
+    };
+    const TArtImage& first = Get(variants[0]);
+    for (const char* name : {variants[1], variants[2], variants[3]})
+    {
+        SCOPED_TRACE(name);
+        const TArtImage& other = Get(name);
+        EXPECT_NEAR(mean(other), mean(first), 1.0);
+        int32_t differing = 0;
+        for (int32_t i = 0; i < first.Width * first.Height; ++i)
+            differing += first.Pixels[i] != other.Pixels[i] ? 1 : 0;
+        EXPECT_GT(differing, first.Width * first.Height / 3);
+    }
 }
 
 // Transparent pictures: transparent where the panel shows through, solid
@@ -241,6 +274,22 @@ TEST(TArtwork, TransparentPicturesLeaveTheirSurround)
         for (int32_t i = 0; i < image.Width * image.Height; ++i)
             solid += image.Pixels[i] != White ? 1 : 0;
         EXPECT_GT(solid, image.Width * image.Height / 10);
+    }
+    // Nothing of the logo or the symbols is cut off at the picture's edge.
+    for (const char* name : {"LogoImage", "iOsc1Waves"})
+    {
+        SCOPED_TRACE(name);
+        const TArtImage& image = Get(name);
+        for (int32_t x = 0; x < image.Width; ++x)
+        {
+            EXPECT_EQ(Pixel(image, x, 0), White) << x;
+            EXPECT_EQ(Pixel(image, x, image.Height - 1), White) << x;
+        }
+        for (int32_t y = 0; y < image.Height; ++y)
+        {
+            EXPECT_EQ(Pixel(image, 0, y), White) << y;
+            EXPECT_EQ(Pixel(image, image.Width - 1, y), White) << y;
+        }
     }
 }
 
@@ -274,7 +323,7 @@ uint64_t Checksum(const TArtwork& artwork)
 
 // The same on every build (Linux x86-64, 32-bit Windows): regenerate the
 // constant only together with a deliberate change of the artwork.
-constexpr uint64_t ExpectedChecksum = 0x89ac7d1c848e3e05ull;
+constexpr uint64_t ExpectedChecksum = 0xc0e94bc9a78facceull;
 
 TEST(TArtwork, PicturesAreTheSameOnEveryBuild)
 {

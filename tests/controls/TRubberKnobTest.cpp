@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,12 +100,12 @@ TEST_F(KnobTest, PointerAngleGivesTheValue)
         float value;
     };
     const Case cases[] = {
-        {0, -30, 0.5f},                 // straight up
-        {0, 30, 0.0f},                  // straight down
-        {30, 0, 0.6785714f / 0.857143f}, // right: 0 turns
-        {-30, 0, 0.1785714f / 0.857143f}, // left: half a turn
-        {1, 30, 1.0f},                  // just right of straight down
-        {-1, 30, 0.0f},                 // just left of it
+        {0, -30, 0.5f},                     // straight up
+        {0, 30, 0.0f},                      // straight down
+        {30, 0, 0.6785714f / 0.857143f},    // right: 0 turns
+        {-30, 0, 0.1785714f / 0.857143f},   // left: half a turn
+        {1, 30, 1.0f},                      // just right of straight down
+        {-1, 30, 0.0f},                     // just left of it
         {-30, -30, 0.3035714f / 0.857143f}, // upper left: 3/8 turn
     };
     for (const Case& c : cases)
@@ -166,7 +169,7 @@ TEST_F(KnobTest, ClickOnTheDotTurnsTheKnob)
     form.Repaint();
     Click(50 + 1, 50 - 22 + 1);
     EXPECT_NE(knob.Value(), 0.5f);
-    EXPECT_EQ(events, std::vector<std::string>{"change"});
+    EXPECT_EQ(events, (std::vector<std::string>{"changing", "change"}));
 }
 
 // The value for a dot at the given angle in degrees with the default wedge.
@@ -205,12 +208,12 @@ TEST_F(KnobTest, GlintMovesOnOnlyWhenTheDotMovesBothAcrossAndDown)
         int advance;
     };
     const Step steps[] = {
-        {1.0f, 0},                     // 0 to 1: across only
-        {0.5f, 1},                     // to the top: across and up
-        {ValueAtDegrees(60.0), 1},     // (11, -19)
-        {ValueAtDegrees(-60.0), 0},    // (11, 19): down only
-        {ValueAtDegrees(-60.0), 0},    // not moved
-        {ValueAtDegrees(150.0), 1},    // (-19, -11)
+        {1.0f, 0},                  // 0 to 1: across only
+        {0.5f, 1},                  // to the top: across and up
+        {ValueAtDegrees(60.0), 1},  // (11, -19)
+        {ValueAtDegrees(-60.0), 0}, // (11, 19): down only
+        {ValueAtDegrees(-60.0), 0}, // not moved
+        {ValueAtDegrees(150.0), 1}, // (-19, -11)
     };
     int expected = first;
     for (const Step& s : steps)
@@ -480,6 +483,62 @@ TEST_F(KnobFaceTest, BodyLeavesOutWhiteAndKeepsWhatLiesOnTheTickRing)
     knob.SetEnabled(false);
     form.Repaint();
     EXPECT_EQ(s.Pixel(20 + 29, 20 + 29), 0x00C000u);
+}
+
+TEST_F(KnobFaceTest, ChangingTheLabelListInPlaceRebuildsTheFace)
+{
+    knob.SetBounds(0, 0, 100, 100);
+    knob.Labels().Assign({"0", "10"});
+    EXPECT_FALSE(Ink(knob.ClientRect()).empty());
+    knob.Labels().Clear();
+    EXPECT_TRUE(Ink(knob.ClientRect()).empty());
+    knob.Labels().Add("Off");
+    EXPECT_FALSE(Ink(knob.ClientRect()).empty());
+}
+
+TEST_F(KnobFaceTest, DegenerateScalesPaintAndTurnWithoutFault)
+{
+    // A one-step scale and a single label divide 0 by 0, a text radius of 0
+    // divides by 0, a full wedge leaves no scale to map to, huge radii and
+    // nudges leave every bitmap: the pictures and values are odd but every
+    // conversion and sum stays defined (the sanitizers watch).
+    TImage& dot = AddPicture(form, 6, 6, DotColour);
+    const std::function<void(TRubberKnob&)> settings[] = {
+        [](TRubberKnob& k) { k.SetTicks(1); },
+        [](TRubberKnob& k) { k.Labels().Assign({"Off"}); },
+        [](TRubberKnob& k) {
+            k.Labels().Assign({"", "x"});
+        },
+        [](TRubberKnob& k) { k.SetTextRadius(0); },
+        [](TRubberKnob& k) { k.SetWedge(1.0f); },
+        [](TRubberKnob& k) { k.SetTicks(0); },
+        [](TRubberKnob& k)
+        {
+            k.Labels().Assign({"Off", "Strict"});
+            k.SetBotLabNudge(1e30f);
+        },
+        [](TRubberKnob& k)
+        {
+            k.SetTextRadius(INT32_MAX);
+            k.SetTickRadius(INT32_MAX);
+            k.SetDotRadius(-INT32_MAX);
+        },
+        [](TRubberKnob& k) { k.SetAngleOffset(std::numeric_limits<float>::quiet_NaN()); },
+    };
+    for (const auto& apply : settings)
+    {
+        TRubberKnob& k = form.AddControl<TRubberKnob>();
+        k.SetBounds(100, 100, 100, 100);
+        k.SetDotImage(&dot);
+        k.SetQuantise(true);
+        apply(k);
+        form.Repaint();
+        form.NativeMouseDown(mbLeft, 110, 120);
+        form.NativeMouseUp(mbLeft, 110, 120);
+        k.SetValue(k.Value());
+        form.Repaint();
+        k.SetVisible(false);
+    }
 }
 
 } // namespace

@@ -43,8 +43,8 @@ TBitmap Picture()
     return picture;
 }
 
-TLabel& AddLabel(TForm& form, const char* name, const char* text, int left, int top,
-                 TColour colour, bool bold)
+TLabel& AddLabel(TForm& form, const char* name, const char* text, int left, int top, TColour colour,
+                 bool bold)
 {
     auto& label = form.AddControl<TLabel>();
     label.SetName(name);

@@ -17,8 +17,7 @@ LRESULT CALLBACK InputBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_NCCREATE)
     {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* box = reinterpret_cast<TWin32InputBox*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (box != nullptr)
@@ -26,7 +25,8 @@ LRESULT CALLBACK InputBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         switch (message)
         {
         case WM_COMMAND:
-            if (LOWORD(wParam) == TWin32InputBox::OkId || LOWORD(wParam) == TWin32InputBox::CancelId)
+            if (LOWORD(wParam) == TWin32InputBox::OkId ||
+                LOWORD(wParam) == TWin32InputBox::CancelId)
             {
                 box->Close(LOWORD(wParam) == TWin32InputBox::OkId);
                 return 0;
@@ -44,13 +44,13 @@ LRESULT CALLBACK InputBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 TWin32WindowClass BoxClass("QuillornInputBox", &InputBoxProc);
 
-HWND AddControl(HWND box, const char* type, const char* text, DWORD style, DWORD extended,
-                int id, int left, int top, int width, int height)
+HWND AddControl(HWND box, const char* type, const char* text, DWORD style, DWORD extended, int id,
+                int left, int top, int width, int height)
 {
-    HWND control = CreateWindowExA(extended, type, text, WS_CHILD | WS_VISIBLE | style, left, top,
-                                   width, height, box,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   static_cast<HINSTANCE>(BoxClass.Instance()), nullptr);
+    HWND control =
+        CreateWindowExA(extended, type, text, WS_CHILD | WS_VISIBLE | style, left, top, width,
+                        height, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        static_cast<HINSTANCE>(BoxClass.Instance()), nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
     return control;
@@ -113,11 +113,11 @@ bool TWin32InputBox::Run()
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     HWND owner = GetActiveWindow();
-    HWND box = CreateWindowExA(extended, className, FCaption.c_str(), style,
-                               std::max((GetSystemMetrics(SM_CXSCREEN) - width) / 2, 0),
-                               std::max((GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0), width,
-                               height, owner, nullptr,
-                               static_cast<HINSTANCE>(BoxClass.Instance()), this);
+    HWND box =
+        CreateWindowExA(extended, className, FCaption.c_str(), style,
+                        std::max((GetSystemMetrics(SM_CXSCREEN) - width) / 2, 0),
+                        std::max((GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0), width, height,
+                        owner, nullptr, static_cast<HINSTANCE>(BoxClass.Instance()), this);
     if (box == nullptr)
     {
         BoxClass.Release();
@@ -131,8 +131,7 @@ bool TWin32InputBox::Run()
                            WS_EX_CLIENTEDGE, EditId, Margin, editTop, EditWidth, EditHeight);
     FEdit = edit;
     AddControl(box, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, OkId,
-               clientWidth - Margin - 2 * ButtonWidth - Gap, buttonsTop, ButtonWidth,
-               ButtonHeight);
+               clientWidth - Margin - 2 * ButtonWidth - Gap, buttonsTop, ButtonWidth, ButtonHeight);
     AddControl(box, "BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, CancelId,
                clientWidth - Margin - ButtonWidth, buttonsTop, ButtonWidth, ButtonHeight);
 

@@ -26,8 +26,7 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_NCCREATE)
     {
         const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* window = reinterpret_cast<TWin32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (window != nullptr)
@@ -35,7 +34,7 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         try
         {
             std::intptr_t result = 0;
-            if (window->HandleMessage(message, wParam, lParam, result))
+            if (window->HandleMessage(hwnd, message, wParam, lParam, result))
                 return result;
         }
         catch (...)
@@ -198,10 +197,10 @@ void TWin32Window::Paint(void* dc, const TRect& area)
     FEvents.NativePaint(area);
 }
 
-bool TWin32Window::HandleMessage(unsigned int message, std::uintptr_t wParam,
+bool TWin32Window::HandleMessage(WindowHandle window, unsigned int message, std::uintptr_t wParam,
                                  std::intptr_t lParam, std::intptr_t& result)
 {
-    HWND hwnd = AsHwnd(FWindow);
+    HWND hwnd = AsHwnd(window);
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     result = 0;

@@ -45,10 +45,10 @@ public:
     // The close box of a top-level window was used; the window was hidden.
     bool CloseRequested() const { return FCloseRequested; }
 
-    // The window procedure's work: true when the message was handled, with
-    // its result.
-    bool HandleMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam,
-                       std::intptr_t& result);
+    // The window procedure's work for the window (which may still be being
+    // created): true when the message was handled, with its result.
+    bool HandleMessage(WindowHandle window, unsigned int message, std::uintptr_t wParam,
+                       std::intptr_t lParam, std::intptr_t& result);
 
 private:
     void Paint(void* dc, const TRect& area);

@@ -50,8 +50,7 @@ void TDialogButton::Paint(TCanvas& canvas)
     else
     {
         Frame(canvas, r, clBtnHighlight, DarkShadow);
-        Frame(canvas, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, clBtnFace,
-              clBtnShadow);
+        Frame(canvas, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, clBtnFace, clBtnShadow);
     }
     canvas.Brush().Style = bsClear;
     const int shift = pressed ? 1 : 0;

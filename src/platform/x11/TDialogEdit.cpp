@@ -229,9 +229,8 @@ void TDialogEdit::Paint(TCanvas& canvas)
     if (SelLength() > 0)
     {
         const int start = SelStart();
-        const std::string_view selected =
-            std::string_view(FText).substr(static_cast<std::size_t>(start),
-                                           static_cast<std::size_t>(SelLength()));
+        const std::string_view selected = std::string_view(FText).substr(
+            static_cast<std::size_t>(start), static_cast<std::size_t>(SelLength()));
         canvas.Brush().Style = bsSolid;
         canvas.Brush().Colour = HighlightColour;
         canvas.Font().SetColour(clWhite);

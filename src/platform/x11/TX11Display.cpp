@@ -153,20 +153,22 @@ bool TX11Display::Pump()
 {
     // A handler may destroy windows, open a modal box (which pumps in turn)
     // or even the last window and with it this object: keep it alive here.
-    ++FUsers;
-    bool delivered = false;
+    struct TUse
     {
-        TX11ErrorTrap trap(FDisplay);
-        while (XPending(FDisplay) > 0)
-        {
-            XEvent event;
-            XNextEvent(FDisplay, &event);
-            delivered = DeliverEvent(event) || delivered;
-        }
-        delivered = DeliverTimers() || delivered;
-        delivered = DeliverPaints() || delivered;
+        TX11Display& Display;
+        explicit TUse(TX11Display& display) : Display(display) { ++Display.FUsers; }
+        ~TUse() { Display.Release(); }
+    } use(*this);
+    TX11ErrorTrap trap(FDisplay);
+    bool delivered = false;
+    while (XPending(FDisplay) > 0)
+    {
+        XEvent event;
+        XNextEvent(FDisplay, &event);
+        delivered = DeliverEvent(event) || delivered;
     }
-    Release();
+    delivered = DeliverTimers() || delivered;
+    delivered = DeliverPaints() || delivered;
     return delivered;
 }
 

@@ -55,14 +55,13 @@ TX11Image::TX11Image(TX11Display& display, int width, int height) : FDisplay(dis
 bool TX11Image::MakeShared(int width, int height)
 {
     Display* display = FDisplay.Connection();
-    XImage* image = XShmCreateImage(display, FDisplay.TrueColourVisual(),
-                                    static_cast<unsigned int>(FDisplay.Depth()), ZPixmap, nullptr,
-                                    &FSegment, static_cast<unsigned int>(width),
-                                    static_cast<unsigned int>(height));
+    XImage* image = XShmCreateImage(
+        display, FDisplay.TrueColourVisual(), static_cast<unsigned int>(FDisplay.Depth()), ZPixmap,
+        nullptr, &FSegment, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
     if (image == nullptr)
         return false;
-    const auto size = static_cast<std::size_t>(image->bytes_per_line) *
-                      static_cast<std::size_t>(image->height);
+    const auto size =
+        static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
     FSegment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (FSegment.shmid < 0)
     {
@@ -102,15 +101,14 @@ bool TX11Image::MakeShared(int width, int height)
 void TX11Image::MakePlain(int width, int height)
 {
     Display* display = FDisplay.Connection();
-    XImage* image = XCreateImage(display, FDisplay.TrueColourVisual(),
-                                 static_cast<unsigned int>(FDisplay.Depth()), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned int>(width),
-                                 static_cast<unsigned int>(height), 32, 0);
+    XImage* image = XCreateImage(
+        display, FDisplay.TrueColourVisual(), static_cast<unsigned int>(FDisplay.Depth()), ZPixmap,
+        0, nullptr, static_cast<unsigned int>(width), static_cast<unsigned int>(height), 32, 0);
     if (image == nullptr)
         return;
     // XDestroyImage frees the data with free().
-    const auto size = static_cast<std::size_t>(image->bytes_per_line) *
-                      static_cast<std::size_t>(image->height);
+    const auto size =
+        static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
     image->data = static_cast<char*>(std::calloc(size, 1));
     if (image->data == nullptr)
     {
@@ -149,9 +147,8 @@ void TX11Image::Convert(const TBitmap& surface, const TRect& area)
             for (int x = area.Left; x < area.Right; ++x)
             {
                 const TColour c = source[x];
-                row[x] = static_cast<std::uint32_t>(FRed.Place(RedOf(c)) |
-                                                    FGreen.Place(GreenOf(c)) |
-                                                    FBlue.Place(BlueOf(c)));
+                row[x] = static_cast<std::uint32_t>(
+                    FRed.Place(RedOf(c)) | FGreen.Place(GreenOf(c)) | FBlue.Place(BlueOf(c)));
             }
         }
         else
@@ -160,8 +157,7 @@ void TX11Image::Convert(const TBitmap& surface, const TRect& area)
             {
                 const TColour c = source[x];
                 XPutPixel(FImage, x, y,
-                          FRed.Place(RedOf(c)) | FGreen.Place(GreenOf(c)) |
-                              FBlue.Place(BlueOf(c)));
+                          FRed.Place(RedOf(c)) | FGreen.Place(GreenOf(c)) | FBlue.Place(BlueOf(c)));
             }
         }
     }

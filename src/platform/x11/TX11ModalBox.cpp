@@ -37,8 +37,8 @@ std::vector<std::string> WrapMessage(std::string_view text)
     for (;;)
     {
         const std::size_t end = text.find('\n', start);
-        std::string_view paragraph =
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view paragraph = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r')
             paragraph.remove_suffix(1);
         std::string line;
@@ -49,7 +49,8 @@ std::vector<std::string> WrapMessage(std::string_view text)
             if (next == std::string_view::npos)
                 next = paragraph.size();
             const std::string_view word = paragraph.substr(i, next - i);
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            std::string candidate =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && MeasureWidth(candidate) > TX11ModalBox::MaxLineWidth)
             {
                 lines.push_back(line);
@@ -74,7 +75,8 @@ int MessageWidth(std::string_view text)
     int width = 0;
     for (const std::string& line : WrapMessage(text))
         width = std::max(width, MeasureWidth(line));
-    return std::max({width + 2 * TX11ModalBox::Margin, TX11ModalBox::ButtonWidth + 2 * TX11ModalBox::Margin, 180});
+    return std::max({width + 2 * TX11ModalBox::Margin,
+                     TX11ModalBox::ButtonWidth + 2 * TX11ModalBox::Margin, 180});
 }
 
 int MessageHeight(std::string_view text)
@@ -124,8 +126,7 @@ TX11ModalBox::TX11ModalBox(std::string_view text) : TForm(MessageWidth(text), Me
                  ButtonWidth, ButtonHeight);
 }
 
-TX11ModalBox::TX11ModalBox(std::string_view caption, std::string_view prompt,
-                           std::string_view text)
+TX11ModalBox::TX11ModalBox(std::string_view caption, std::string_view prompt, std::string_view text)
     : TForm(InputWidth(), InputHeight())
 {
     SetCaption(caption);

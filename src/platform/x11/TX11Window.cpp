@@ -14,9 +14,8 @@ namespace quillorn
 
 namespace
 {
-constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                           PointerMotionMask | FocusChangeMask | KeyPressMask |
-                           StructureNotifyMask;
+constexpr long EventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                           FocusChangeMask | KeyPressMask | StructureNotifyMask;
 
 // The form library's texts are bytes, ASCII in practice: valid UTF-8 is kept
 // as it is, anything else is taken as Latin-1.
@@ -27,9 +26,11 @@ std::string ToUtf8(std::string_view text)
     while (valid && i < text.size())
     {
         const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3
-                                             : (c >> 3) == 30 ? 4
-                                                              : 0;
+        const std::size_t length = c < 0x80         ? 1
+                                   : (c >> 5) == 6  ? 2
+                                   : (c >> 4) == 14 ? 3
+                                   : (c >> 3) == 30 ? 4
+                                                    : 0;
         valid = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
@@ -208,11 +209,10 @@ void TX11Window::SetMouseCapture(bool captured)
     {
         // Not owner events: every pointer event comes to this window, in its
         // coordinates, wherever the pointer is.
-        const int status =
-            XGrabPointer(d, FWindow, False,
-                         static_cast<unsigned int>(ButtonPressMask | ButtonReleaseMask |
-                                                   PointerMotionMask),
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        const int status = XGrabPointer(
+            d, FWindow, False,
+            static_cast<unsigned int>(ButtonPressMask | ButtonReleaseMask | PointerMotionMask),
+            GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         FGrabbed = status == GrabSuccess;
     }
     else
@@ -295,7 +295,7 @@ void TX11Window::AnswerSelectionRequest(const XSelectionRequestEvent& request)
     // Old clients give no property: answer in the target's name.
     const Atom property = request.property != None ? request.property : request.target;
     reply.property = None;
-    const std::string* text = request.selection == XA_PRIMARY            ? &FPrimary
+    const std::string* text = request.selection == XA_PRIMARY        ? &FPrimary
                               : request.selection == atoms.Clipboard ? &FClipboard
                                                                      : nullptr;
     if (text != nullptr)
@@ -333,10 +333,10 @@ void TX11Window::HandleEvent(XEvent& event)
     switch (event.type)
     {
     case Expose:
-        FPendingPaint = FPendingPaint.Union(
-            TRect::FromSize(event.xexpose.x, event.xexpose.y, event.xexpose.width,
-                            event.xexpose.height)
-                .Intersect({0, 0, FWidth, FHeight}));
+        FPendingPaint =
+            FPendingPaint.Union(TRect::FromSize(event.xexpose.x, event.xexpose.y,
+                                                event.xexpose.width, event.xexpose.height)
+                                    .Intersect({0, 0, FWidth, FHeight}));
         break;
     case MapNotify:
         FMapped = true;
@@ -382,9 +382,9 @@ void TX11Window::HandleEvent(XEvent& event)
             char text[16];
             KeySym key = NoSymbol;
             const int length = XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
-            FListener->X11KeyPress(key, event.xkey.state,
-                                   std::string_view(text, static_cast<std::size_t>(
-                                                              std::max(length, 0))));
+            FListener->X11KeyPress(
+                key, event.xkey.state,
+                std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
         }
         break;
     case ClientMessage:

@@ -58,8 +58,8 @@ public:
         RECT frame{0, 0, 400, 300};
         AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
         FWindow = CreateWindowExA(0, "QuillornTestHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+                                  0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
         UpdateWindow(FWindow);
     }
     ~THostWindow()
@@ -155,8 +155,8 @@ bool WaitUntilShows(TForm& form, TCapture how)
     PumpUntil(
         [&]
         {
-            same = Same(Capture(window, how, form.ClientWidth(), form.ClientHeight()),
-                        form.Surface());
+            same =
+                Same(Capture(window, how, form.ClientWidth(), form.ClientHeight()), form.Surface());
             return same;
         });
     return same;

@@ -41,8 +41,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    const auto window =
-        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(form.Handle()));
+    const auto window = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(form.Handle()));
     const bool same = WaitUntilWindowShows(window, form.Surface());
     char command[512];
     std::snprintf(command, sizeof command, "import -window 0x%lx '%s'", window, argv[2]);

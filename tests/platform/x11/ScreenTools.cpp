@@ -121,8 +121,7 @@ TBackgroundCommand::TBackgroundCommand(const std::string& command)
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    if (posix_spawn(&FPid, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ) !=
-        0)
+    if (posix_spawn(&FPid, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
         FPid = -1;
     posix_spawnattr_destroy(&attributes);
 }

@@ -10,7 +10,6 @@
 #include "platform/ui/TNativeWindow.h"
 #include "platform/x11/TX11ModalBox.h"
 
-
 #include <cerrno>
 #include <fstream>
 #include <sstream>

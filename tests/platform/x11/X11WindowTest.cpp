@@ -56,8 +56,8 @@ public:
         if (FDisplay == nullptr)
             return;
         const int screen = DefaultScreen(FDisplay);
-        FWindow = XCreateSimpleWindow(FDisplay, RootWindow(FDisplay, screen), 0, 0, 400, 300, 0,
-                                      0, 0x336699);
+        FWindow = XCreateSimpleWindow(FDisplay, RootWindow(FDisplay, screen), 0, 0, 400, 300, 0, 0,
+                                      0x336699);
         XStoreName(FDisplay, FWindow, "Foreign host");
         XMapWindow(FDisplay, FWindow);
         XSync(FDisplay, False);
@@ -151,10 +151,10 @@ TEST(X11Window, ChildOfAForeignWindowShowsTheSurfaceInPlaceAndOutlivesItsParent)
     {
         const auto row = static_cast<std::size_t>(y) * TSampleForm::Width * 3;
         const auto hostRow = (static_cast<std::size_t>(y + 40) * 400 + 30) * 3;
-        ASSERT_TRUE(std::equal(own.begin() + static_cast<std::ptrdiff_t>(row),
-                               own.begin() + static_cast<std::ptrdiff_t>(row) +
-                                   TSampleForm::Width * 3,
-                               host.begin() + static_cast<std::ptrdiff_t>(hostRow)))
+        ASSERT_TRUE(
+            std::equal(own.begin() + static_cast<std::ptrdiff_t>(row),
+                       own.begin() + static_cast<std::ptrdiff_t>(row) + TSampleForm::Width * 3,
+                       host.begin() + static_cast<std::ptrdiff_t>(hostRow)))
             << "row " << y;
     }
     // The parent's own background around it.
