@@ -1,13 +1,10 @@
 # Warning and floating-point flags shared by every target of the project.
 add_library(quillorn_flags INTERFACE)
 target_compile_options(quillorn_flags INTERFACE -Wall -Wextra -Wshadow)
-# -Wconversion on every target but those of the command-line program, whose
-# sources are not yet clean of it (an int64-to-double conversion in its
-# progress bar); they take it once they are.
 # Clang's -Wconversion also takes in -Wsign-conversion, which GCC's leaves out
 # in C++; both compilers check the same conversions.
 target_compile_options(quillorn_flags INTERFACE
-    $<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:SOURCE_DIR>,${PROJECT_SOURCE_DIR}/apps/quillorn>>:-Wconversion>
+    -Wconversion
     $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 if(QUILLORN_WERROR)
     target_compile_options(quillorn_flags INTERFACE -Werror)
