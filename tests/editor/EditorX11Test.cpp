@@ -81,6 +81,15 @@ void GiveSettings(QuillornEffect effect)
     DelphiSetParameter(effect, piOsc1Wave, 1.0f);
 }
 
+// The headless editor after the same preset press as the real one.
+const TBitmap& ShownAfterDubBass(TForm* headless)
+{
+    auto* editor = dynamic_cast<tQuillornEditForm*>(headless);
+    editor->SelectPreset(8);
+    editor->Repaint();
+    return editor->Surface();
+}
+
 template <class F> bool WaitFor(F&& done)
 {
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -134,6 +143,12 @@ TEST(EditorX11, AChildOfAHostWindowShowsTheHeadlessPictureAndTakesClicks)
     EXPECT_TRUE(WaitFor([&] { return DelphiGetParameter(effect, piOsc2Vol) == 0.007f; }));
     EXPECT_EQ(DelphiGetParameter(effect, piFiltAmt), 0.0f);
     EXPECT_EQ(DelphiGetParameter(effect, piFilePoles), 0.0f);
+
+    // Repainting every control is handed to the editor's thread too.
+    EXPECT_EQ(DelphiFocusEditor(effect), 0);
+    EXPECT_TRUE(
+        WaitUntilWindowShows(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window)),
+                             ShownAfterDubBass(headless)));
 
     DelphiDestroyEditor(effect);
     EXPECT_EQ(TEditorThread::Running(), nullptr) << "the thread ends with its last editor";
