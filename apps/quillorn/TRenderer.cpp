@@ -156,7 +156,9 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
         for (int64_t i = 0; i < n * fileChannels; ++i)
             fileData[static_cast<size_t>(i)] = FromFloat<T>(readData[static_cast<size_t>(i)]);
         if (first && FOptions.Align)
-            result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n));
+            // The spectral stage runs while its blend is above 0.
+            result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n),
+                                           effect.GetParameter(14) > 1e-20f);
         if (first)
             skip = result.Latency;
         first = false;

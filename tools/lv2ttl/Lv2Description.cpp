@@ -126,19 +126,16 @@ std::string PortValue(int32_t index, float v)
         candidates.push_back(Number(up));
         candidates.push_back(Number(down));
     }
-    const bool integer = FaceplateRange(index).Integer;
+    // Whole numbers too are written with a point: hosts receive a preset's
+    // integer literals as integers, and some take every value as a float.
     std::string sameTyped;
     for (const std::string& text : candidates)
     {
-        const float x = std::strtof(text.c_str(), nullptr);
-        const float back = NormalisedFromFaceplate(index, x);
-        // Whole-number ports are written as whole numbers.
-        const std::string shown =
-            integer && x == std::trunc(x) ? std::to_string(static_cast<int>(x)) : text;
+        const float back = NormalisedFromFaceplate(index, std::strtof(text.c_str(), nullptr));
         if (std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(v))
-            return shown;
+            return text;
         if (sameTyped.empty() && TypedOf(index, back) == TypedOf(index, v))
-            sameTyped = shown;
+            sameTyped = text;
     }
     if (!sameTyped.empty())
         return sameTyped;
@@ -212,7 +209,7 @@ std::vector<std::string> PortValues(const tParams& params)
             if (NoteSetToValue(notes) != v)
                 throw std::runtime_error("the scale's value is no note set");
             for (int32_t n = 0; n < NoteCount; ++n)
-                values[ScaleNotePort(n)] = HasNote(notes, n) ? "1" : "0";
+                values[ScaleNotePort(n)] = HasNote(notes, n) ? "1.0" : "0.0";
         }
         else
             values[ParamPort(i)] = PortValue(i, v);
@@ -382,8 +379,8 @@ std::string Manifest(const std::string& binary)
 
 void CheckSymbols()
 {
-    std::set<std::string> seen = {"in", "out", "latency", "pitch", "level", "short_block",
-                                  "collecting"};
+    std::set<std::string> seen = {"in",    "out",         "latency",   "pitch",
+                                  "level", "short_block", "collecting"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
