@@ -1,8 +1,11 @@
 #include "InfoCommands.h"
 
+#include "EffectFacts.h"
 #include "TEffectInstance.h"
+#include "TFieldReader.h"
 #include "TSettingsResolver.h"
 #include "params/FactoryPresets.h"
+#include "params/SettingsText.h"
 #include "params/tParams.h"
 
 #include <cstdio>
@@ -48,7 +51,7 @@ std::string AcceptedFormats(const TEffectInstance& effect)
     const TProbe probes[] = {{"32-bit float", 3, 32}, {"16-bit PCM", 1, 16},
                              {"8-bit PCM", 1, 8},     {"24-bit PCM", 1, 24},
                              {"32-bit PCM", 1, 32},   {"64-bit float", 3, 64}};
-    const uint32_t rates[] = {8000, 22050, 44100, 48000, 96000, 192000};
+    const uint32_t rates[] = {8000, 22050, 44100, 48000, 96000, 192000, 384000};
     std::string lines;
     for (const TProbe& p : probes)
     {
@@ -72,14 +75,22 @@ std::string AcceptedFormats(const TEffectInstance& effect)
         }
         if (!channels.empty())
             lines += "  " + std::string(p.Name) + ", channels " + channels +
-                     ", at every sample rate probed (8000 to 192000 Hz)\n";
+                     ", at every sample rate probed (8000 to 384000 Hz)\n";
     }
     return lines.empty() ? "  none\n" : lines;
 }
 
+int32_t FieldOfIndex(int32_t index)
+{
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+        if (SettingFieldIndex(field) == index)
+            return field;
+    return 0;
+}
+
 } // namespace
 
-int RunInfo(const TQuillornExports& api)
+int RunInfo(const TQuillornExports& api, const std::vector<TParameterWrite>& writes)
 {
     std::printf("Effect name       %s\n", Text(api.EffectName).c_str());
     std::printf("Description       %s\n", Text(api.EffectDesc).c_str());
@@ -90,14 +101,24 @@ int RunInfo(const TQuillornExports& api)
     std::printf("Interface version %d\n", api.DDXSDKVersion());
     TEffectInstance effect(api);
     std::printf("Accepted formats\n%s", AcceptedFormats(effect).c_str());
-    std::printf("Parameters (a new effect)\n");
-    std::printf("  %5s  %-11s  %-10s  %s\n", "index", "key", "value", "display");
+    std::printf("Sample rates\n%s", SampleRateRange().c_str());
+    std::printf("Pitch tracking\n%s", TrackingRange().c_str());
+
+    for (const TParameterWrite& w : writes)
+        effect.SetParameter(w.Index, w.Value);
+    tParams params;
     for (int32_t i = 0; i < ParamCount; ++i)
-    {
-        const float v = effect.GetParameter(i);
-        std::printf("  %5d  %-11s  %-10.6g  %s\n", i, TSettingsResolver::KeyOfIndex(i).c_str(),
-                    static_cast<double>(v), TSettingsResolver::DisplayText(i, v).c_str());
-    }
+        params.Items(i).SetValue(effect.GetParameter(i));
+    std::printf("Parameters (%s; value: as the host sends it)\n",
+                writes.empty() ? "a new effect" : "after the settings options");
+    std::printf("  %5s  %-11s  %-8s  %s\n", "index", "key", "value", "display");
+    for (int32_t i = 0; i < ParamCount; ++i)
+        std::printf("  %5d  %-11s  %-8s  %s\n", i, TSettingsResolver::KeyOfIndex(i).c_str(),
+                    TFieldReader::Tidy(params.Items(i).Value()).c_str(),
+                    TFieldReader::Display(params, FieldOfIndex(i)).c_str());
+    std::printf("What --set KEY=VALUE takes (keys and names in any case)\n");
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+        std::printf("  %-11s  %s\n", SettingFieldKey(field), TFieldReader::Forms(field).c_str());
     return 0;
 }
 

@@ -1,16 +1,16 @@
 #include "TAnalyser.h"
 
+#include "EffectFacts.h"
 #include "Interruption.h"
 #include "TAudioReader.h"
 #include "TCliError.h"
 #include "TEffectEngine.h"
+#include "TEffectInput.h"
 #include "TEffectInstance.h"
 #include "TProgress.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace quillorn
 {
@@ -23,6 +23,10 @@ TAnalyser::TAnalyser(const TOptions& options, std::vector<TParameterWrite> write
 std::vector<TAnalysisFrame> TAnalyser::Run()
 {
     TAudioReader reader(FOptions.Input);
+    TEffectInput input(FOptions, reader.Channels());
+    if (const std::string advice = SampleRateAdvice(reader.SampleRate());
+        !advice.empty() && !FOptions.Quiet)
+        std::fprintf(stderr, "quillorn: %s\n", advice.c_str());
     TEffectEngine engine;
     for (const TParameterWrite& w : FWrites)
         engine.SetParameter(w.Index, w.Value);
@@ -38,7 +42,7 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
     std::vector<float> fileData(static_cast<size_t>(block) * static_cast<size_t>(channels));
     std::vector<float> mono(static_cast<size_t>(block));
     std::vector<TAnalysisFrame> frames;
-    TProgress progress("analysing", reader.DeclaredFrames());
+    TProgress progress("analysing", reader.DeclaredFrames(), !FOptions.Quiet);
     engine.Start();
     int64_t blockStart = 0;
     for (;;)
@@ -56,8 +60,8 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
         }
         if (n == 0)
             break;
-        for (int64_t i = 0; i < block; ++i)
-            mono[static_cast<size_t>(i)] = i < n ? fileData[static_cast<size_t>(i * channels)] : 0;
+        input.Take(fileData.data(), n, mono.data());
+        std::fill(mono.begin() + n, mono.end(), 0.0f);
         engine.Transform(mono.data(), block);
         for (int32_t k = 1; k <= engine.PointCount(); ++k)
         {
@@ -80,6 +84,9 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
     reader.CheckComplete();
     engine.Stop();
     progress.Finish();
+    for (const std::string& note : {input.Describe(), input.SilenceHint(), input.NonFiniteNote()})
+        if (!note.empty())
+            FNotes.push_back(note);
     return frames;
 }
 
@@ -90,27 +97,21 @@ std::string TAnalyser::CsvLine(const TAnalysisFrame& f)
     return line;
 }
 
-void TAnalyser::WriteCsv(const std::vector<TAnalysisFrame>& frames, const std::string& path)
+void TAnalyser::WriteCsv(const std::vector<TAnalysisFrame>& frames, TOutputFile& output)
 {
-    if (path == "-")
-    {
-        for (const TAnalysisFrame& f : frames)
-            std::fputs(CsvLine(f).c_str(), stdout);
-        return;
-    }
-    const std::string temp = path + ".part";
-    std::FILE* out = std::fopen(temp.c_str(), "w");
-    if (out == nullptr)
-        throw TCliError("--csv '" + path + "' cannot be written: " + std::strerror(errno));
-    bool ok = true;
+    output.Open();
+    std::string text;
     for (const TAnalysisFrame& f : frames)
-        ok = ok && std::fputs(CsvLine(f).c_str(), out) >= 0;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
     {
-        std::remove(temp.c_str());
-        throw TCliError("--csv '" + path + "' cannot be written");
+        text += CsvLine(f);
+        if (text.size() >= 65536)
+        {
+            output.Write(text.data(), text.size());
+            text.clear();
+        }
     }
+    output.Write(text.data(), text.size());
+    output.Commit();
 }
 
 } // namespace quillorn

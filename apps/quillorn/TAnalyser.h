@@ -1,12 +1,13 @@
 #pragma once
-// The analyse command: runs the engine's own analysis on the first channel of
-// an audio file and reports, for every analysis frame, what the effect heard:
-// time, pitch after scale snapping (0 when unvoiced), level and period, in the
-// detection mode the settings choose. The exports do not report the analysis,
-// so this command drives the engine class directly, in fixed blocks of its
-// block length. Thread: the main thread.
+// The analyse command: runs the engine's own analysis on what the effect
+// hears of an audio file (one channel or the mix, TEffectInput) and reports, for every analysis
+// frame, what the effect heard: time, pitch after scale snapping (0 when unvoiced), level and
+// period, in the detection mode the settings choose. The exports do not report the analysis, so
+// this command drives the engine class directly, in fixed blocks of its block length. Thread: the
+// main thread.
 
 #include "TOptions.h"
+#include "TOutputFile.h"
 #include "TSettingsResolver.h"
 
 #include <cstdint>
@@ -33,16 +34,20 @@ public:
     // Throws a TCliError on any failure.
     std::vector<TAnalysisFrame> Run();
 
+    // Further lines for the summary after Run (what the effect heard, samples
+    // replaced), each a sentence.
+    const std::vector<std::string>& Notes() const noexcept { return FNotes; }
+
     // The CSV line of a frame: time, pitch, level, period, without a header
     // so that pitch-evaluation tools read the file as it is.
     static std::string CsvLine(const TAnalysisFrame& frame);
-    // All frames as CSV to a file, or to standard output for "-". A file is
-    // written aside and renamed when complete.
-    static void WriteCsv(const std::vector<TAnalysisFrame>& frames, const std::string& path);
+    // All frames as CSV to an output (a file, a device or standard output).
+    static void WriteCsv(const std::vector<TAnalysisFrame>& frames, TOutputFile& output);
 
 private:
     const TOptions& FOptions;
     std::vector<TParameterWrite> FWrites;
+    std::vector<std::string> FNotes;
 };
 
 } // namespace quillorn

@@ -59,6 +59,25 @@ bool LogShowsTruncation(SNDFILE* file)
     return false;
 }
 
+// libsndfile's reason for not opening a file, as a sentence that says what to do.
+std::string OpenFailure(int error)
+{
+    switch (error)
+    {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return "is not an audio file quillorn can read (it reads WAV, FLAC, AIFF, Ogg Vorbis, "
+               "Opus, MP3, CAF, AU, W64, RF64 and more); convert it, for example with sox or "
+               "ffmpeg";
+    case SF_ERR_MALFORMED_FILE:
+        return "is not an audio file quillorn can read: its header is damaged";
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return "is an audio file in an encoding quillorn cannot decode; convert it to 16-bit "
+               "or float WAV, for example with sox or ffmpeg";
+    default:
+        return std::string("cannot be read: ") + sf_error_number(error);
+    }
+}
+
 } // namespace
 
 TAudioReader::TAudioReader(const std::string& path) : FPath(path)
@@ -80,8 +99,7 @@ TAudioReader::TAudioReader(const std::string& path) : FPath(path)
     }
     FFile = sf_open_fd(fd, SFM_READ, &FInfo, SF_TRUE);
     if (FFile == nullptr)
-        throw TCliError("input '" + path + "' is not an audio file libsndfile can read (" +
-                        sf_strerror(nullptr) + ")");
+        throw TCliError("input '" + path + "' " + OpenFailure(sf_error(nullptr)));
     if (LogShowsTruncation(FFile))
     {
         sf_close(FFile);
@@ -127,7 +145,8 @@ void TAudioReader::CheckRead(int64_t got)
 {
     if (got < 0 || sf_error(FFile) != SF_ERR_NO_ERROR)
         throw TCliError("input '" + FPath + "' is damaged or truncated after frame " +
-                        std::to_string(FFramesRead) + " (" + sf_strerror(FFile) + ")");
+                        std::to_string(FFramesRead) + ": the decoder stopped there (" +
+                        sf_strerror(FFile) + ")");
     FFramesRead += got;
 }
 

@@ -1,15 +1,14 @@
 #include "TAudioWriter.h"
 
+#include "Interruption.h"
 #include "TCliError.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace quillorn
 {
@@ -21,28 +20,153 @@ struct TExtension
 {
     const char* Extension;
     int32_t Major;
-    int32_t DefaultSubtype; // 0: chosen by the data
+    int32_t DefaultSubtype; // 0: chosen by the input and the data
+    bool PipeWritable;      // libsndfile can write it without seeking back
 };
 
 constexpr TExtension Extensions[] = {
-    {"wav", SF_FORMAT_WAV, 0},
-    {"wave", SF_FORMAT_WAV, 0},
-    {"flac", SF_FORMAT_FLAC, 0},
-    {"aiff", SF_FORMAT_AIFF, 0},
-    {"aif", SF_FORMAT_AIFF, 0},
-    {"aifc", SF_FORMAT_AIFF, 0},
-    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
-    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
-    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
-    {"caf", SF_FORMAT_CAF, 0},
-    {"au", SF_FORMAT_AU, 0},
-    {"snd", SF_FORMAT_AU, 0},
-    {"w64", SF_FORMAT_W64, 0},
-    {"rf64", SF_FORMAT_RF64, 0},
-    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+    {"wav", SF_FORMAT_WAV, 0, false},
+    {"wave", SF_FORMAT_WAV, 0, false},
+    {"flac", SF_FORMAT_FLAC, 0, true},
+    {"aiff", SF_FORMAT_AIFF, 0, false},
+    {"aif", SF_FORMAT_AIFF, 0, false},
+    {"aifc", SF_FORMAT_AIFF, 0, false},
+    {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS, true},
+    {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS, true},
+    {"opus", SF_FORMAT_OGG, SF_FORMAT_OPUS, true},
+    {"caf", SF_FORMAT_CAF, 0, false},
+    {"au", SF_FORMAT_AU, 0, true},
+    {"snd", SF_FORMAT_AU, 0, true},
+    {"w64", SF_FORMAT_W64, 0, false},
+    {"rf64", SF_FORMAT_RF64, 0, false},
+    {"mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III, true},
 };
 
-std::string LowerExtension(const std::string& path)
+const TExtension* FindExtension(const std::string& ext)
+{
+    for (const TExtension& e : Extensions)
+        if (ext == e.Extension)
+            return &e;
+    return nullptr;
+}
+
+// The input's type as an extension, for outputs whose name cannot tell.
+std::string ExtensionOfFormat(int32_t format)
+{
+    const int32_t major = format & SF_FORMAT_TYPEMASK;
+    const int32_t subtype = format & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_OGG)
+        return subtype == SF_FORMAT_OPUS ? "opus" : "ogg";
+    if (major == SF_FORMAT_WAVEX)
+        return "wav";
+    for (const TExtension& e : Extensions)
+        if (e.Major == major)
+            return e.Extension;
+    return std::string();
+}
+
+// The types a pipe can take, each named once.
+std::string PipeTypes()
+{
+    std::string s;
+    for (const TExtension& e : Extensions)
+    {
+        const bool alias = std::any_of(Extensions, &e,
+                                       [&](const TExtension& earlier) {
+                                           return earlier.Major == e.Major &&
+                                                  earlier.DefaultSubtype == e.DefaultSubtype;
+                                       });
+        if (e.PipeWritable && !alias)
+            s += (s.empty() ? "" : ", ") + std::string(e.Extension);
+    }
+    return s;
+}
+
+// Encodings that mean the same in every type that can hold them; any other
+// (a lossy or type-specific codec) is never carried over.
+bool PlainEncoding(int32_t subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string EncodingName(int32_t subtype)
+{
+    switch (subtype)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return "8-bit PCM";
+    case SF_FORMAT_PCM_16:
+        return "16-bit PCM";
+    case SF_FORMAT_PCM_24:
+        return "24-bit PCM";
+    case SF_FORMAT_PCM_32:
+        return "32-bit PCM";
+    case SF_FORMAT_FLOAT:
+        return "32-bit float";
+    case SF_FORMAT_DOUBLE:
+        return "64-bit float";
+    case SF_FORMAT_MPEG_LAYER_III:
+        return "MP3";
+    default:
+    {
+        SF_FORMAT_INFO info{};
+        info.format = subtype;
+        if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 &&
+            info.name != nullptr)
+            return info.name;
+        return "its encoding";
+    }
+    }
+}
+
+bool FormatWorks(int32_t format, int32_t channels, int32_t sampleRate)
+{
+    SF_INFO info{};
+    info.format = format;
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    return sf_format_check(&info) != 0;
+}
+
+// libsndfile's reason for refusing to write a file, as what to do about it.
+std::string OpenFailure(const std::string& reason, const std::string& ext, int32_t sampleRate)
+{
+    const std::string rate = std::to_string(sampleRate) + " Hz";
+    const std::string others = "; resample the input, or write another type such as .wav or .flac";
+    const size_t list = reason.find("only supports sample rates of ");
+    if (list != std::string::npos)
+    {
+        std::string rates = reason.substr(list + 30);
+        while (!rates.empty() && (rates.back() == '.' || rates.back() == ' '))
+            rates.pop_back();
+        return "a ." + ext + " file holds only " + rates + " Hz, not " + rate + others;
+    }
+    if (reason.find("sample rate") != std::string::npos)
+        return "a ." + ext + " file cannot hold " + rate + others;
+    if (reason.find("pipe") != std::string::npos)
+        return "a ." + ext + " file cannot be written to a pipe; use --type with one of " +
+               PipeTypes();
+    return "libsndfile cannot write this ." + ext + " file (" + reason + ")";
+}
+
+} // namespace
+
+std::string TAudioWriter::ExtensionOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -55,32 +179,9 @@ std::string LowerExtension(const std::string& path)
     return ext;
 }
 
-bool FormatWorks(int32_t format, int32_t channels, int32_t sampleRate)
+bool TAudioWriter::KnownType(const std::string& extension)
 {
-    SF_INFO info{};
-    info.format = format;
-    info.channels = channels;
-    info.samplerate = sampleRate;
-    return sf_format_check(&info) != 0;
-}
-
-// The permissions a new file gets from the process's umask.
-mode_t NewFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
-
-} // namespace
-
-int32_t TAudioWriter::MajorFormatFor(const std::string& path)
-{
-    const std::string ext = LowerExtension(path);
-    for (const TExtension& e : Extensions)
-        if (ext == e.Extension)
-            return e.Major;
-    return 0;
+    return FindExtension(extension) != nullptr;
 }
 
 std::string TAudioWriter::KnownExtensions()
@@ -91,60 +192,92 @@ std::string TAudioWriter::KnownExtensions()
     return s;
 }
 
-TAudioWriter::TAudioWriter(const std::string& path, int32_t channels, int32_t sampleRate,
-                           int32_t subtypeHint, bool floatData)
-    : FPath(path)
+std::string TAudioWriter::ResolveType(const TOutputFile& output, const std::string& typeOption,
+                                      int32_t inputFormat)
 {
-    const std::string ext = LowerExtension(path);
-    const TExtension* type = nullptr;
-    for (const TExtension& e : Extensions)
-        if (ext == e.Extension)
-            type = &e;
+    if (output.StandardOutput() && isatty(STDOUT_FILENO))
+        throw UsageError(output.Describe() +
+                         " is a terminal, which cannot take audio; send it to a file or a "
+                         "program instead, for example: -o - --type flac | play -");
+    std::string ext = typeOption;
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext.empty() && !output.StandardOutput())
+    {
+        // The name given, else the name a link leads to.
+        ext = ExtensionOf(output.Path());
+        if (!KnownType(ext) && KnownType(ExtensionOf(output.TargetPath())))
+            ext = ExtensionOf(output.TargetPath());
+    }
+    if (ext.empty() && typeOption.empty() && output.Direct())
+        ext = ExtensionOfFormat(inputFormat);
+    const TExtension* type = FindExtension(ext);
     if (type == nullptr)
+    {
+        if (!typeOption.empty())
+            throw UsageError("--type: '" + typeOption + "' is not an output type; use one of " +
+                             KnownExtensions());
         throw UsageError(
-            "output '" + path +
-            "': " + (ext.empty() ? std::string("no extension") : "unknown type '." + ext + "'") +
-            "; use one of " + KnownExtensions());
+            output.Describe() + ": " +
+            (ext.empty() ? std::string("no extension") : "unknown type '." + ext + "'") +
+            "; use one of " + KnownExtensions() + ", or name the type with --type");
+    }
+    if (output.Stream() && !type->PipeWritable)
+        throw UsageError(output.Describe() + " is a pipe, and a ." + ext +
+                         " file cannot be written to one (its header is completed at the end); "
+                         "use --type with one of " +
+                         PipeTypes() + ", or write to a file");
+    return ext;
+}
 
-    // The type's own codec, else the input's subtype, else the best for the data.
+TAudioWriter::TAudioWriter(TOutputFile& output, const std::string& type, int32_t channels,
+                           int32_t sampleRate, int32_t inputFormat, bool floatData)
+    : FOutput(output), FType(type)
+{
+    const TExtension* t = FindExtension(type);
+    if (t == nullptr)
+        throw UsageError(output.Describe() + ": unknown type '." + type + "'");
+
+    // The type's own codec, else the input's encoding if it means the same
+    // here, else the type's best for the data.
+    const int32_t inputSubtype = inputFormat & SF_FORMAT_SUBMASK;
+    const int32_t kept = PlainEncoding(inputSubtype) ? inputSubtype : 0;
     constexpr int32_t forFloat[] = {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
     constexpr int32_t forPcm16[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT};
     const int32_t* order = floatData ? forFloat : forPcm16;
-    const int32_t subtypes[] = {type->DefaultSubtype, subtypeHint, order[0], order[1], order[2]};
+    const int32_t subtypes[] = {t->DefaultSubtype, kept, order[0], order[1], order[2]};
     int32_t format = 0;
     for (int32_t subtype : subtypes)
-        if (subtype != 0 && FormatWorks(type->Major | subtype, channels, sampleRate))
+        if (subtype != 0 && FormatWorks(t->Major | subtype, channels, sampleRate))
         {
-            format = type->Major | subtype;
+            format = t->Major | subtype;
             break;
         }
     if (format == 0)
-        throw TCliError("output '" + path + "': a ." + ext + " file cannot hold " +
+        throw TCliError(output.Describe() + ": a ." + type + " file cannot hold " +
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
-                        " Hz");
+                        " Hz; write another type such as .wav or .w64");
+    const int32_t chosen = format & SF_FORMAT_SUBMASK;
+    if (t->DefaultSubtype == 0 && chosen != inputSubtype && inputSubtype != 0)
+        FEncodingNote = "written as " + EncodingName(chosen) + ": a ." + type +
+                        " file cannot hold the input's " + EncodingName(inputSubtype);
 
-    const size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw TCliError("output '" + path + "' cannot be written: " + std::strerror(errno));
-    FTempPath = temp;
-    fchmod(fd, NewFileMode());
-
+    const int fd = output.Open();
     SF_INFO info{};
     info.format = format;
     info.channels = channels;
     info.samplerate = sampleRate;
-    FFile = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    errno = 0;
+    FFile = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (FFile == nullptr)
     {
-        const std::string reason = sf_strerror(nullptr);
-        close(fd);
-        unlink(FTempPath.c_str());
-        throw TCliError("output '" + path + "' cannot be written: " + reason);
+        // The header is written on opening: a full disk shows here already.
+        const int error = errno;
+        if (sf_error(nullptr) == SF_ERR_SYSTEM && error != 0)
+            throw TCliError(output.Describe() +
+                            ": writing failed: " + TOutputFile::WriteFailure(error));
+        throw TCliError(output.Describe() + ": " +
+                        OpenFailure(sf_strerror(nullptr), type, sampleRate));
     }
     sf_command(FFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
@@ -153,37 +286,51 @@ TAudioWriter::~TAudioWriter()
 {
     if (FFile != nullptr)
         sf_close(FFile);
-    if (!FCommitted && !FTempPath.empty())
-        unlink(FTempPath.c_str());
 }
 
 void TAudioWriter::Write(const float* data, int64_t frames)
 {
+    errno = 0;
     CheckWrite(sf_writef_float(FFile, data, frames), frames);
 }
 
 void TAudioWriter::Write(const int16_t* data, int64_t frames)
 {
+    errno = 0;
     CheckWrite(sf_writef_short(FFile, data, frames), frames);
 }
 
 void TAudioWriter::CheckWrite(int64_t written, int64_t frames)
 {
-    if (written != frames)
-        throw TCliError("output '" + FPath + "': writing failed (" + sf_strerror(FFile) + ")");
+    if (written == frames)
+        return;
+    const int error = errno;
+    if (Interrupted())
+        throw TCliError("interrupted");
+    if (error != 0 || sf_error(FFile) == SF_ERR_SYSTEM)
+        throw TCliError(FOutput.Describe() +
+                        ": writing failed: " + TOutputFile::WriteFailure(error != 0 ? error : EIO));
+    const std::string reason = sf_error(FFile) != SF_ERR_NO_ERROR
+                                   ? std::string(" (") + sf_strerror(FFile) + ")"
+                                   : std::string();
+    throw TCliError(FOutput.Describe() + ": writing failed: the ." + FType +
+                    " encoder refused the data" + reason);
 }
 
 void TAudioWriter::Commit()
 {
+    errno = 0;
     sf_write_sync(FFile);
     const int closed = sf_close(FFile);
     FFile = nullptr;
     if (closed != 0)
-        throw TCliError("output '" + FPath + "': completing the file failed (" +
-                        sf_error_number(closed) + ")");
-    if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0)
-        throw TCliError("output '" + FPath + "' cannot be created: " + std::strerror(errno));
-    FCommitted = true;
+    {
+        const int error = errno;
+        throw TCliError(
+            FOutput.Describe() + ": completing the file failed: " +
+            (error != 0 ? TOutputFile::WriteFailure(error) : std::string(sf_error_number(closed))));
+    }
+    FOutput.Commit();
 }
 
 } // namespace quillorn

@@ -1,9 +1,13 @@
 #pragma once
-// Writes an audio file whose type follows the extension of its name. The data
-// go to a temporary file in the same folder, which Commit renames to the final
-// name; a writer destroyed without Commit removes it, so an interrupted or
-// failed run leaves no half-written file. Every failure is a TCliError naming
-// the file.
+// Writes an audio file through a TOutputFile (written aside and renamed, or
+// straight to a device, pipe or standard output). Its type follows --type,
+// else the extension of its name, else, for outputs whose name cannot tell
+// (standard output, a device), the input's type. Its encoding is the input's
+// when the type can hold it, else the type's natural encoding for the data,
+// and the writer says which it chose. Every failure is a TCliError naming
+// the output, phrased as what to do about it.
+
+#include "TOutputFile.h"
 
 #include <sndfile.h>
 
@@ -16,10 +20,18 @@ namespace quillorn
 class TAudioWriter
 {
 public:
-    // subtypeHint: the libsndfile subtype to keep if the output type can hold
-    // it (the input's); otherwise the type's best for float or 16-bit data.
-    TAudioWriter(const std::string& path, int32_t channels, int32_t sampleRate, int32_t subtypeHint,
-                 bool floatData);
+    // The output type for an output, from typeOption (an extension without
+    // its dot, or empty), the output's name and the input's libsndfile format;
+    // throws a usage error when none can be found or a pipe cannot take it.
+    // Returns the extension that names the type.
+    static std::string ResolveType(const TOutputFile& output, const std::string& typeOption,
+                                   int32_t inputFormat);
+
+    // Opens output for writing a file of the type (from ResolveType).
+    // inputFormat: the input's libsndfile format, whose encoding is kept when
+    // the type can hold it; floatData: whether the data are float or 16-bit.
+    TAudioWriter(TOutputFile& output, const std::string& type, int32_t channels, int32_t sampleRate,
+                 int32_t inputFormat, bool floatData);
     ~TAudioWriter();
     TAudioWriter(const TAudioWriter&) = delete;
     TAudioWriter& operator=(const TAudioWriter&) = delete;
@@ -31,18 +43,25 @@ public:
     // Completes the file and gives it its final name.
     void Commit();
 
-    // The libsndfile major format for a file name's extension, 0 if unknown.
-    static int32_t MajorFormatFor(const std::string& path);
-    // The extensions MajorFormatFor knows, for messages.
+    // When the input's encoding could not be kept: which encoding was written
+    // and why ("written as 32-bit float: a .wav file cannot hold MPEG layer
+    // III"); empty otherwise.
+    const std::string& EncodingNote() const noexcept { return FEncodingNote; }
+
+    // True when the extension names a type the writer knows.
+    static bool KnownType(const std::string& extension);
+    // The extensions it knows, for messages.
     static std::string KnownExtensions();
+    // The lower-case extension of a file name, empty if none.
+    static std::string ExtensionOf(const std::string& path);
 
 private:
     void CheckWrite(int64_t written, int64_t frames);
 
-    std::string FPath;
-    std::string FTempPath;
+    TOutputFile& FOutput;
+    std::string FType;
     SNDFILE* FFile = nullptr;
-    bool FCommitted = false;
+    std::string FEncodingNote;
 };
 
 } // namespace quillorn

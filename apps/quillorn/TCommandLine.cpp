@@ -1,5 +1,6 @@
 #include "TCommandLine.h"
 
+#include "EffectFacts.h"
 #include "TCliError.h"
 
 #include <charconv>
@@ -21,17 +22,21 @@ struct TOptionRule
 const std::vector<TOptionRule>& RulesFor(const std::string& command)
 {
     static const std::vector<TOptionRule> render = {
-        {"-o", true},         {"--output", true},        {"--preset", true},
-        {"--settings", true}, {"--settings-file", true}, {"--set", true},
-        {"--block", true},    {"--sample-format", true}, {"--align", false},
-        {"--library", true}};
-    static const std::vector<TOptionRule> analyse = {{"--csv", true},
-                                                     {"--preset", true},
-                                                     {"--settings", true},
-                                                     {"--settings-file", true},
-                                                     {"--set", true}};
+        {"-o", true},        {"--output", true},        {"--type", true},
+        {"--preset", true},  {"--settings", true},      {"--settings-file", true},
+        {"--set", true},     {"--channel", true},       {"--mix", false},
+        {"--block", true},   {"--sample-format", true}, {"--align", false},
+        {"--library", true}, {"--quiet", false},        {"-q", false}};
+    static const std::vector<TOptionRule> analyse = {
+        {"--csv", true},           {"--preset", true}, {"--settings", true},
+        {"--settings-file", true}, {"--set", true},    {"--channel", true},
+        {"--mix", false},          {"--quiet", false}, {"-q", false}};
     static const std::vector<TOptionRule> presets = {{"--text", false}};
-    static const std::vector<TOptionRule> info = {{"--library", true}};
+    static const std::vector<TOptionRule> info = {{"--library", true},
+                                                  {"--preset", true},
+                                                  {"--settings", true},
+                                                  {"--settings-file", true},
+                                                  {"--set", true}};
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -70,6 +75,18 @@ int32_t ParseBlock(const std::string& text)
     return static_cast<int32_t>(n);
 }
 
+int32_t ParseChannel(const std::string& text)
+{
+    int32_t n = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (ec != std::errc() || ptr != end || n < 1)
+        throw UsageError("--channel: '" + text +
+                         "' is not a channel number; give 1 for the first channel, 2 for the "
+                         "second, ...");
+    return n;
+}
+
 TSampleFormat ParseSampleFormat(const std::string& text)
 {
     if (text == "float")
@@ -92,12 +109,20 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         o.Command = "help";
         return o;
     }
+    if (o.Command == "--version" || o.Command == "version" || o.Command == "-V")
+    {
+        if (args.size() > 1)
+            throw UsageError("--version takes nothing more, but '" + args[1] + "' follows it");
+        o.Command = "version";
+        return o;
+    }
     if (o.Command == "analyze")
         o.Command = "analyse";
     if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
         o.Command != "info")
         throw UsageError("unknown command '" + o.Command +
-                         "'; the commands are render, analyse, presets, info and help");
+                         "'; the commands are render, analyse, presets, info and help (and "
+                         "--version)");
 
     const std::vector<TOptionRule>& rules = RulesFor(o.Command);
     std::vector<std::string> positional;
@@ -156,6 +181,18 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
             o.Settings.push_back({TSettingStep::skSettingsFile, value});
         else if (name == "--set")
             o.Settings.push_back({TSettingStep::skField, value});
+        else if (name == "--type")
+        {
+            if (value.empty())
+                throw UsageError("option --type: the type is empty");
+            o.Type = value;
+        }
+        else if (name == "--channel")
+            o.Channel = ParseChannel(value);
+        else if (name == "--mix")
+            o.Mix = true;
+        else if (name == "--quiet" || name == "-q")
+            o.Quiet = true;
         else if (name == "--block")
             o.BlockFrames = ParseBlock(value);
         else if (name == "--sample-format")
@@ -194,37 +231,60 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         throw UsageError(o.Command + " takes no file, but '" + positional[0] + "' was given");
     if (o.Command == "render" && !seenOutput)
         throw UsageError("render: no output file given; add -o OUT");
+    if (o.Mix && o.Channel > 0)
+        throw UsageError("--channel and --mix: give one of them; the effect hears one channel or "
+                         "the mix of all");
     return o;
 }
 
-const char* TCommandLine::Usage()
+std::string TCommandLine::Usage()
 {
-    return R"(quillorn: the Quillorn voice-controlled synthesiser on audio files.
+    return std::string(R"(quillorn: the Quillorn voice-controlled synthesiser on audio files.
 
   quillorn render IN -o OUT [options]
-      Renders IN through the effect into OUT (same rate and channels; OUT's
-      type from its extension: .wav .flac .aiff .ogg .opus .caf .au .w64 .rf64 .mp3).
+      Renders IN through the effect into OUT (same rate and channels). OUT's
+      type comes from its extension: .wav .flac .aiff .ogg .opus .caf .au .w64
+      .rf64 .mp3; OUT may be "-" (standard output), a device or a named pipe,
+      which are written directly (a pipe takes .flac .au .ogg .opus .mp3).
+      An existing OUT is replaced only when complete and keeps its permissions;
+      a link is followed and kept.
+      --type EXT               OUT's type when its name does not tell (default
+                               for "-" and devices: the input's type)
       --preset N|NAME          factory preset 1..10 or its name (see 'presets')
       --settings TEXT          a settings text ("Name|Tracking   = 0.3|...")
       --settings-file FILE     a settings text from a file
-      --set KEY=VALUE          one settings field, e.g. Cutoff=0.4, Scale=C,E,G,
-                               ZCrossings=Yes, Osc1Octave=-1, RingMod=Ring mod
-                               (later options override earlier ones; the effect
-                               starts from preset 1)
+      --set KEY=VALUE          one setting as on the faceplate or in 'info':
+                               Cutoff=0.4, Scale="C E G", ZCrossings=On,
+                               Osc1Wave=square, Osc1Octave=-1, Poles=4,
+                               MiddleA=442, EnvGain=-3dB, RingMod=ring;
+                               'info' lists what each key takes (later options
+                               override earlier ones; the effect starts from
+                               preset 1)
+      --channel N              the input channel the effect hears (default 1)
+      --mix                    the effect hears the average of all channels
       --block FRAMES           host block size, 1..65536 (default 512)
       --sample-format F        format negotiated with the effect: float or pcm16
       --align                  remove the effect's latency, so OUT lines up with IN
       --library PATH           the plug-in library (default: next to the program)
+      --quiet, -q              print nothing but errors
 
   quillorn analyse IN [--csv FILE|-] [--preset ...] [--settings ...] [--set ...]
+                   [--channel N | --mix] [--quiet]
       What the effect hears: one CSV line per analysis frame with time (s),
       pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
       scale snapping, in the chosen detection mode; then a summary.
 
   quillorn presets [--text]    the ten factory presets, with their settings texts
-  quillorn info [--library PATH]
-      the effect's identity, accepted formats and parameter table
-)";
+  quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
+      the effect's identity, formats and ranges, its parameters (after the
+      settings options given) and what --set takes for each key
+  quillorn --version
+
+Pitch tracking
+)") + TrackingRange() +
+           "Sample rates\n" + SampleRateRange() +
+           "\nAn interrupted run (Ctrl-C, a closed terminal) removes what it had begun to\n"
+           "write and ends with status 128 + the signal's number.\n";
 }
 
 } // namespace quillorn

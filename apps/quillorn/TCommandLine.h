@@ -22,7 +22,7 @@ public:
     static TOptions Parse(const std::vector<std::string>& args);
 
     // The usage text printed by "quillorn help".
-    static const char* Usage();
+    static std::string Usage();
 };
 
 } // namespace quillorn

@@ -31,16 +31,20 @@ struct TSettingStep
 
 struct TOptions
 {
-    std::string Command; // render, analyse, presets, info, help
+    std::string Command; // render, analyse, presets, info, help, version
     std::string Input;
-    std::string Output;  // render: -o OUT
+    std::string Output;  // render: -o OUT ("-" for standard output)
+    std::string Type;    // render: --type EXT, the output type; empty: from OUT
     std::string Library; // --library PATH; empty: next to the program
     std::string Csv;     // analyse: --csv FILE ("-" for standard output)
     std::vector<TSettingStep> Settings;
     int32_t BlockFrames = 512; // host block size, frames
     TSampleFormat SampleFormat = smpFloat32;
+    int32_t Channel = 0;   // --channel N: the input channel the effect hears, 1-based; 0: the first
+    bool Mix = false;      // --mix: the effect hears the average of all channels
     bool Align = false;    // render: remove the effect's latency
     bool ShowText = false; // presets: print the settings texts
+    bool Quiet = false;    // --quiet: print nothing but errors
 };
 
 } // namespace quillorn

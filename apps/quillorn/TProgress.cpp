@@ -8,8 +8,8 @@
 namespace quillorn
 {
 
-TProgress::TProgress(std::string label, int64_t total)
-    : FLabel(std::move(label)), FTotal(total), FEnabled(isatty(STDERR_FILENO) != 0)
+TProgress::TProgress(std::string label, int64_t total, bool show)
+    : FLabel(std::move(label)), FTotal(total), FEnabled(show && isatty(STDERR_FILENO) != 0)
 {
 }
 
@@ -30,7 +30,8 @@ void TProgress::Update(int64_t done)
     if (FTotal > 0)
     {
         constexpr int width = 40;
-        const double share = std::clamp(static_cast<double>(done) / FTotal, 0.0, 1.0);
+        const double share =
+            std::clamp(static_cast<double>(done) / static_cast<double>(FTotal), 0.0, 1.0);
         const int filled = static_cast<int>(share * width);
         std::string bar(static_cast<size_t>(filled), '#');
         bar.append(static_cast<size_t>(width - filled), '-');

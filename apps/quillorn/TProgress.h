@@ -12,8 +12,9 @@ namespace quillorn
 class TProgress
 {
 public:
-    // total: frames expected, or -1 when unknown (then only a count is shown).
-    TProgress(std::string label, int64_t total);
+    // total: frames expected, or -1 when unknown (then only a count is shown);
+    // show: false keeps it hidden even on a terminal.
+    TProgress(std::string label, int64_t total, bool show = true);
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;

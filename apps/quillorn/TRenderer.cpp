@@ -1,12 +1,14 @@
 #include "TRenderer.h"
 
-#include "EffectTiming.h"
+#include "EffectFacts.h"
 #include "Interruption.h"
 #include "TAudioReader.h"
 #include "TAudioWriter.h"
 #include "TCliError.h"
+#include "TEffectInput.h"
 #include "TEffectInstance.h"
 #include "TLevelMeter.h"
+#include "TOutputFile.h"
 #include "TProgress.h"
 
 #include <sys/stat.h>
@@ -53,7 +55,7 @@ void TRenderer::CheckDistinct(const std::string& input, const std::string& outpu
     struct stat out
     {
     };
-    if (stat(output.c_str(), &out) != 0)
+    if (output == "-" || stat(output.c_str(), &out) != 0)
         return;
     if (S_ISDIR(out.st_mode))
         throw UsageError("output '" + output + "' is a folder; give a file name");
@@ -64,36 +66,40 @@ void TRenderer::CheckDistinct(const std::string& input, const std::string& outpu
 
 TRenderResult TRenderer::Run()
 {
-    if (TAudioWriter::MajorFormatFor(FOptions.Output) == 0)
-        throw UsageError("output '" + FOptions.Output + "': unknown file type; use one of " +
-                         TAudioWriter::KnownExtensions());
     CheckDistinct(FOptions.Input, FOptions.Output);
+    TOutputFile output(FOptions.Output, "output");
+    // A type that cannot be found from the name is refused before any work.
+    if (!FOptions.Type.empty() || !output.Direct())
+        TAudioWriter::ResolveType(output, FOptions.Type, 0);
 
     const auto start = std::chrono::steady_clock::now();
     TAudioReader reader(FOptions.Input);
+    TEffectInput input(FOptions, reader.Channels());
+    if (const std::string advice = SampleRateAdvice(reader.SampleRate());
+        !advice.empty() && !FOptions.Quiet)
+        std::fprintf(stderr, "quillorn: %s\n", advice.c_str());
     const bool floatData = FOptions.SampleFormat == smpFloat32;
 
     TEffectInstance effect(FApi);
     for (const TParameterWrite& w : FWrites)
         effect.SetParameter(w.Index, w.Value);
-    // The effect takes one or two channels and only ever hears the first;
-    // wider files give it their first channel alone.
-    const int32_t effectChannels = reader.Channels() <= 2 ? reader.Channels() : 1;
-    effect.SetFormat(TEffectInstance::WaveFormat(floatData, effectChannels, reader.SampleRate()));
+    // The effect only ever hears one channel: it is given the one chosen.
+    effect.SetFormat(TEffectInstance::WaveFormat(floatData, 1, reader.SampleRate()));
 
-    TAudioWriter writer(FOptions.Output, reader.Channels(), reader.SampleRate(),
-                        reader.Format() & SF_FORMAT_SUBMASK, floatData);
+    const std::string type = TAudioWriter::ResolveType(output, FOptions.Type, reader.Format());
+    TAudioWriter writer(output, type, reader.Channels(), reader.SampleRate(), reader.Format(),
+                        floatData);
     TRenderResult result;
     result.SampleRate = reader.SampleRate();
     result.Channels = reader.Channels();
     TLevelMeter meter;
     {
-        TProgress progress("rendering", reader.DeclaredFrames());
+        TProgress progress("rendering", reader.DeclaredFrames(), !FOptions.Quiet);
         effect.Start();
         if (floatData)
-            Stream<float>(reader, effect, writer, meter, progress, result);
+            Stream<float>(reader, input, effect, writer, meter, progress, result);
         else
-            Stream<int16_t>(reader, effect, writer, meter, progress, result);
+            Stream<int16_t>(reader, input, effect, writer, meter, progress, result);
         effect.Stop();
     }
     writer.Commit();
@@ -101,47 +107,61 @@ TRenderResult TRenderer::Run()
     result.Rms = meter.Rms();
     result.WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const std::string& note :
+         {input.Describe(), input.SilenceHint(), input.NonFiniteNote(), writer.EncodingNote()})
+        if (!note.empty())
+            result.Notes.push_back(note);
     return result;
 }
 
 template <class T>
-void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWriter& writer,
-                       TLevelMeter& meter, TProgress& progress, TRenderResult& result)
+void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TEffectInstance& effect,
+                       TAudioWriter& writer, TLevelMeter& meter, TProgress& progress,
+                       TRenderResult& result)
 {
-    const int32_t block = FOptions.BlockFrames;
-    const int32_t fileChannels = reader.Channels();
-    const bool spread = fileChannels > 2;
-    std::vector<float> readData(static_cast<size_t>(block) * static_cast<size_t>(fileChannels));
-    std::vector<T> fileData(readData.size());
-    std::vector<T> effectData(spread ? static_cast<size_t>(block) : 0);
+    const size_t block = static_cast<size_t>(FOptions.BlockFrames);
+    const size_t fileChannels = static_cast<size_t>(reader.Channels());
+    std::vector<float> readData(block * fileChannels);
+    std::vector<float> heard(block);
+    std::vector<T> effectData(block);
+    std::vector<T> fileData(block * fileChannels);
     int64_t skip = 0;
 
-    // Runs one host block of n frames, already in fileData, through the
-    // effect and writes what is not skipped.
-    auto process = [&](int64_t n)
+    // Runs one host block of n frames, already in effectData, through the
+    // effect and writes what is not skipped to every channel.
+    auto process = [&](size_t n)
     {
-        T* data = fileData.data();
-        if (spread)
+        effect.Transform(effectData.data(), static_cast<int32_t>(n));
+        if constexpr (std::is_same_v<T, float>)
         {
-            for (int64_t i = 0; i < n; ++i)
-                effectData[static_cast<size_t>(i)] =
-                    fileData[static_cast<size_t>(i * fileChannels)];
-            data = effectData.data();
+            for (size_t i = 0; i < n; ++i)
+                if (!std::isfinite(effectData[i]))
+                {
+                    const double at =
+                        static_cast<double>(result.Frames + static_cast<int64_t>(i) - skip) /
+                        reader.SampleRate();
+                    char when[64];
+                    std::snprintf(when, sizeof when, "%.3f s", std::max(at, 0.0));
+                    throw TCliError("the effect put out a sample that is not a finite number "
+                                    "(NaN or infinity) at " +
+                                    std::string(when) +
+                                    " of the output; the render stopped there, before "
+                                    "writing it");
+                }
         }
-        effect.Transform(data, static_cast<int32_t>(n));
-        if (spread)
-            for (int64_t i = 0; i < n; ++i)
-                for (int32_t c = 0; c < fileChannels; ++c)
-                    fileData[static_cast<size_t>(i * fileChannels + c)] =
-                        effectData[static_cast<size_t>(i)];
-        const int64_t dropped = std::min(skip, n);
-        skip -= dropped;
-        const T* kept = fileData.data() + dropped * fileChannels;
-        const int64_t keptFrames = n - dropped;
-        for (int64_t i = 0; i < keptFrames * fileChannels; ++i)
-            meter.Add(kept[i]);
-        writer.Write(kept, keptFrames);
-        result.Frames += keptFrames;
+        const size_t dropped =
+            static_cast<size_t>(std::min<int64_t>(skip, static_cast<int64_t>(n)));
+        skip -= static_cast<int64_t>(dropped);
+        const size_t kept = n - dropped;
+        for (size_t i = 0; i < kept; ++i)
+            for (size_t c = 0; c < fileChannels; ++c)
+            {
+                const T x = effectData[dropped + i];
+                fileData[i * fileChannels + c] = x;
+                meter.Add(x);
+            }
+        writer.Write(fileData.data(), static_cast<int64_t>(kept));
+        result.Frames += static_cast<int64_t>(kept);
     };
 
     bool first = true;
@@ -149,12 +169,13 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
     for (;;)
     {
         if (Interrupted())
-            throw TCliError("interrupted; nothing was written to '" + FOptions.Output + "'");
-        const int64_t n = reader.Read(readData.data(), block);
+            throw TCliError("interrupted");
+        const int64_t n = reader.Read(readData.data(), static_cast<int64_t>(block));
         if (n == 0)
             break;
-        for (int64_t i = 0; i < n * fileChannels; ++i)
-            fileData[static_cast<size_t>(i)] = FromFloat<T>(readData[static_cast<size_t>(i)]);
+        input.Take(readData.data(), n, heard.data());
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            effectData[i] = FromFloat<T>(heard[i]);
         if (first && FOptions.Align)
             // The spectral stage runs while its blend is above 0.
             result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n),
@@ -163,7 +184,7 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
             skip = result.Latency;
         first = false;
         read += n;
-        process(n);
+        process(static_cast<size_t>(n));
         progress.Update(read);
     }
     reader.CheckComplete();
@@ -171,10 +192,10 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWrit
     // What the effect still holds comes out with silence fed after the end.
     for (int64_t left = result.Latency; left > 0;)
     {
-        const int64_t n = std::min<int64_t>(left, block);
-        std::fill(fileData.begin(), fileData.end(), T(0));
+        const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(block)));
+        std::fill(effectData.begin(), effectData.end(), T(0));
         process(n);
-        left -= n;
+        left -= static_cast<int64_t>(n);
     }
     progress.Finish();
 }
@@ -187,7 +208,10 @@ std::string TRenderer::Describe(const std::string& output, const TRenderResult& 
                   "%.1fx real time",
                   r.Seconds(), r.SampleRate, r.Channels, r.Peak, TLevelMeter::Decibels(r.Peak),
                   r.Rms, TLevelMeter::Decibels(r.Rms), r.RealTimeFactor());
-    return output + line;
+    std::string text = (output == "-" ? std::string("standard output") : output) + line;
+    for (const std::string& note : r.Notes)
+        text += "\n  " + note;
+    return text;
 }
 
 } // namespace quillorn

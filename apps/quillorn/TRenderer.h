@@ -1,8 +1,10 @@
 #pragma once
 // The render command: streams an audio file through one effect of the
 // library, block by block as a host does, and writes the result with the
-// input's sample rate and channel count. The effect's mono result goes to
-// every channel. Thread: the main thread.
+// input's sample rate and channel count. The effect hears one channel of the
+// input (or their mix, TEffectInput) and its mono result goes to every
+// channel. A render whose output holds a sample that is not finite fails
+// rather than write it. Thread: the main thread.
 
 #include "QuillornLibrary.h"
 #include "TOptions.h"
@@ -17,6 +19,7 @@ namespace quillorn
 
 class TAudioReader;
 class TAudioWriter;
+class TEffectInput;
 class TEffectInstance;
 class TLevelMeter;
 class TProgress;
@@ -30,6 +33,9 @@ struct TRenderResult
     double Peak = 0.0;   // full scale 1.0, all channels
     double Rms = 0.0;
     double WallSeconds = 0.0;
+    // Further lines of the summary (what the effect heard, samples replaced,
+    // the encoding written), each a sentence.
+    std::vector<std::string> Notes;
 
     double Seconds() const { return SampleRate > 0 ? static_cast<double>(Frames) / SampleRate : 0; }
     // How many times faster than real time the render ran.
@@ -46,7 +52,7 @@ public:
     // (or keeps its earlier content).
     TRenderResult Run();
 
-    // The one-line summary printed after a render.
+    // The summary printed after a render: one line, then the notes indented.
     static std::string Describe(const std::string& output, const TRenderResult& result);
 
     // Refuses an output that is the input itself, however it is named (the
@@ -55,8 +61,9 @@ public:
 
 private:
     template <class T>
-    void Stream(TAudioReader& reader, TEffectInstance& effect, TAudioWriter& writer,
-                TLevelMeter& meter, TProgress& progress, TRenderResult& result);
+    void Stream(TAudioReader& reader, TEffectInput& input, TEffectInstance& effect,
+                TAudioWriter& writer, TLevelMeter& meter, TProgress& progress,
+                TRenderResult& result);
 
     const TQuillornExports& FApi;
     const TOptions& FOptions;

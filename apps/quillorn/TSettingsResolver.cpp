@@ -1,6 +1,7 @@
 #include "TSettingsResolver.h"
 
 #include "TCliError.h"
+#include "TFieldReader.h"
 #include "params/EConvertError.h"
 #include "params/FactoryPresets.h"
 #include "params/SettingsText.h"
@@ -89,54 +90,86 @@ std::string TSettingsResolver::KeyOfIndex(int32_t index)
     return std::string();
 }
 
-std::string TSettingsResolver::DisplayText(int32_t index, float value)
+void TSettingsResolver::LoadText(tParams& params, const std::string& text, const std::string& what)
 {
-    tParams params;
-    params.Items(index).SetValue(value);
-    return params.Items(index).GetText();
+    // The reader's own steps, one field at a time, so that a failure can
+    // name its field: values by position, the keys never read.
+    const std::vector<std::string> lines = SplitSettingsLines(text);
+    size_t position = 0;
+    auto next = [&]() -> std::string
+    {
+        if (position >= lines.size())
+            return std::string();
+        return SettingValueOfLine(lines[position++]);
+    };
+    next(); // the name
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+    {
+        const size_t line = position;
+        const std::string value = next();
+        try
+        {
+            ApplySettingField(params, field, value);
+        }
+        catch (const EConvertError& e)
+        {
+            std::string message = what + ": field " + std::to_string(field) + " (" +
+                                  SettingFieldKey(field) + "): " + e.what();
+            if (line >= lines.size())
+                message += "; the text ends before it (it has " +
+                           std::to_string(lines.size() > 0 ? lines.size() - 1 : 0) +
+                           " fields after the name, 26 are needed)";
+            else if (const size_t eq = lines[line].find('='); eq != std::string::npos)
+            {
+                const std::string key = Trim(lines[line].substr(0, eq));
+                if (FindSettingField(key) != field)
+                    message += "; that line is keyed '" + key +
+                               "': a field before it is missing or out of order";
+            }
+            throw UsageError(message);
+        }
+    }
 }
 
 void TSettingsResolver::AddText(const std::string& text, const std::string& what,
                                 std::vector<TParameterWrite>& writes)
 {
     tParams params;
-    try
-    {
-        params.LoadFromText(text);
-    }
-    catch (const EConvertError& e)
-    {
-        throw UsageError(what + ": " + e.what());
-    }
+    LoadText(params, text, what);
     AddAll(params, writes);
 }
 
 void TSettingsResolver::AddField(const std::string& assignment,
-                                 std::vector<TParameterWrite>& writes)
+                                 std::vector<TParameterWrite>& writes,
+                                 std::vector<std::string>* notes)
 {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos)
         throw UsageError("--set '" + assignment + "': give KEY=VALUE, for example Cutoff=0.4");
     const std::string key = Trim(assignment.substr(0, eq));
-    const std::string value = Trim(assignment.substr(eq + 1));
+    const std::string value = assignment.substr(eq + 1);
     const int32_t field = FindSettingField(key);
     if (field < 1)
         throw UsageError("--set '" + assignment + "': unknown key '" + key + "'; the keys are " +
                          AllKeys());
     tParams params;
+    std::string note;
     try
     {
-        ApplySettingField(params, field, value);
+        note = TFieldReader::Apply(params, field, value);
     }
-    catch (const EConvertError& e)
+    catch (const TCliError& e)
     {
         throw UsageError("--set '" + assignment + "': " + e.what());
     }
+    if (!note.empty() && notes != nullptr)
+        notes->push_back(note);
     const int32_t index = SettingFieldIndex(field);
     writes.push_back({index, params.Items(index).Value()});
 }
 
-std::vector<TParameterWrite> TSettingsResolver::Resolve(const std::vector<TSettingStep>& steps)
+std::vector<TParameterWrite> TSettingsResolver::Resolve(const std::vector<TSettingStep>& steps,
+                                                        std::vector<std::string>* notes)
 {
     BuildFactoryPresets();
     std::vector<TParameterWrite> writes;
@@ -174,7 +207,7 @@ std::vector<TParameterWrite> TSettingsResolver::Resolve(const std::vector<TSetti
             break;
         }
         case TSettingStep::skField:
-            AddField(step.Argument, writes);
+            AddField(step.Argument, writes, notes);
             break;
         }
     }

@@ -2,11 +2,13 @@
 // Turns the settings options of a command line (presets, settings texts,
 // single fields) into the normalised parameter values a host sends, by host
 // index, in the order they are to be sent: later options override earlier
-// ones. The texts are read by the parameter set's own reader, so they mean
-// exactly what they mean to the effect. Every mistake is a TCliError naming
-// the option and value.
+// ones. Settings texts are read by the rules of the parameter set's own
+// reader, so they mean exactly what they mean to the effect; single fields
+// are read as a user types them (TFieldReader). Every mistake is a TCliError
+// naming the option, the field and the value.
 
 #include "TOptions.h"
+#include "params/tParams.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +26,14 @@ struct TParameterWrite
 class TSettingsResolver
 {
 public:
-    static std::vector<TParameterWrite> Resolve(const std::vector<TSettingStep>& steps);
+    // notes, when given, receives how ambiguous --set values were read.
+    static std::vector<TParameterWrite> Resolve(const std::vector<TSettingStep>& steps,
+                                                std::vector<std::string>* notes = nullptr);
+
+    // Reads a settings text into params by the reader's rules (the name line,
+    // then 26 fields by position); a value that is not a number throws a
+    // usage error naming what (the option), the field's number and key.
+    static void LoadText(tParams& params, const std::string& text, const std::string& what);
 
     // A factory preset by number 1..10 or by name (case-insensitive); throws
     // for anything else.
@@ -33,13 +42,12 @@ public:
     static std::string PresetName(int32_t i);
     // The settings key of a host index ("Tracking", ..., "RingMod").
     static std::string KeyOfIndex(int32_t index);
-    // The display text of a normalised value of a host index.
-    static std::string DisplayText(int32_t index, float value);
 
 private:
     static void AddText(const std::string& text, const std::string& what,
                         std::vector<TParameterWrite>& writes);
-    static void AddField(const std::string& assignment, std::vector<TParameterWrite>& writes);
+    static void AddField(const std::string& assignment, std::vector<TParameterWrite>& writes,
+                         std::vector<std::string>* notes);
 };
 
 } // namespace quillorn

@@ -10,11 +10,16 @@
 #include "TAnalysisSummary.h"
 #include "TCliError.h"
 #include "TCommandLine.h"
+#include "TOutputFile.h"
 #include "TRenderer.h"
 #include "TSettingsResolver.h"
 
+#include <sndfile.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,29 +37,50 @@ void LoadLibrary(TQuillornLibrary& library, const TOptions& options)
         throw TCliError("library: " + library.Error());
 }
 
+// Notes on how --set values were read, on standard error.
+std::vector<TParameterWrite> ResolveSettings(const TOptions& options)
+{
+    std::vector<std::string> notes;
+    std::vector<TParameterWrite> writes = TSettingsResolver::Resolve(options.Settings, &notes);
+    if (!options.Quiet)
+        for (const std::string& note : notes)
+            std::fprintf(stderr, "quillorn: note: %s\n", note.c_str());
+    return writes;
+}
+
 int Render(const TOptions& options)
 {
-    std::vector<TParameterWrite> writes = TSettingsResolver::Resolve(options.Settings);
+    std::vector<TParameterWrite> writes = ResolveSettings(options);
     TRenderer::CheckDistinct(options.Input, options.Output);
     TQuillornLibrary library;
     LoadLibrary(library, options);
     TRenderer renderer(library.Exports(), options, std::move(writes));
     const TRenderResult result = renderer.Run();
-    std::printf("%s\n", TRenderer::Describe(options.Output, result).c_str());
+    // With the audio on standard output the summary goes to standard error.
+    if (!options.Quiet)
+        std::fprintf(options.Output == "-" ? stderr : stdout, "%s\n",
+                     TRenderer::Describe(options.Output, result).c_str());
     return 0;
 }
 
 int Analyse(const TOptions& options)
 {
-    if (!options.Csv.empty() && options.Csv != "-")
-        TRenderer::CheckDistinct(options.Input, options.Csv);
-    TAnalyser analyser(options, TSettingsResolver::Resolve(options.Settings));
-    const std::vector<TAnalysisFrame> frames = analyser.Run();
-    const std::string summary = TAnalysisSummary::Of(frames).Describe(options.Input);
+    std::unique_ptr<TOutputFile> csv;
     if (!options.Csv.empty())
-        TAnalyser::WriteCsv(frames, options.Csv);
+    {
+        TRenderer::CheckDistinct(options.Input, options.Csv);
+        csv = std::make_unique<TOutputFile>(options.Csv, "--csv");
+    }
+    TAnalyser analyser(options, ResolveSettings(options));
+    const std::vector<TAnalysisFrame> frames = analyser.Run();
+    std::string summary = TAnalysisSummary::Of(frames).Describe(options.Input);
+    for (const std::string& note : analyser.Notes())
+        summary += "\n  " + note;
+    if (csv)
+        TAnalyser::WriteCsv(frames, *csv);
     // With the frames on standard output the summary goes to standard error.
-    std::fprintf(options.Csv == "-" ? stderr : stdout, "%s\n", summary.c_str());
+    if (!options.Quiet)
+        std::fprintf(options.Csv == "-" ? stderr : stdout, "%s\n", summary.c_str());
     return 0;
 }
 
@@ -63,7 +89,12 @@ int Run(const std::vector<std::string>& args)
     const TOptions options = TCommandLine::Parse(args);
     if (options.Command == "help")
     {
-        std::fputs(TCommandLine::Usage(), stdout);
+        std::fputs(TCommandLine::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.Command == "version")
+    {
+        std::printf("quillorn %s (%s)\n", QUILLORN_VERSION, sf_version_string());
         return 0;
     }
     if (options.Command == "presets")
@@ -72,11 +103,26 @@ int Run(const std::vector<std::string>& args)
         return Analyse(options);
     if (options.Command == "info")
     {
+        const std::vector<TParameterWrite> writes = ResolveSettings(options);
         TQuillornLibrary library;
         LoadLibrary(library, options);
-        return RunInfo(library.Exports());
+        return RunInfo(library.Exports(), writes);
     }
     return Render(options);
+}
+
+// A run ended by a signal: one line, and 128 + its number.
+int Interruption()
+{
+    std::fflush(stdout);
+    const int signal = InterruptSignal();
+    const char* name = signal == SIGINT    ? "SIGINT (Ctrl-C)"
+                       : signal == SIGTERM ? "SIGTERM"
+                       : signal == SIGHUP  ? "SIGHUP (the terminal closed)"
+                       : signal == SIGQUIT ? "SIGQUIT"
+                                           : "a signal";
+    std::fprintf(stderr, "quillorn: interrupted by %s; nothing unfinished was left behind\n", name);
+    return InterruptExitStatus();
 }
 
 } // namespace
@@ -90,12 +136,16 @@ int main(int argc, char** argv)
     }
     catch (const TCliError& e)
     {
+        if (Interrupted())
+            return Interruption();
         std::fflush(stdout);
         std::fprintf(stderr, "quillorn: %s\n", e.what());
         return e.ExitCode();
     }
     catch (const std::exception& e)
     {
+        if (Interrupted())
+            return Interruption();
         std::fflush(stdout);
         std::fprintf(stderr, "quillorn: %s\n", e.what());
         return ExitFailure;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,39 +44,84 @@ inline std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-// Runs the program with the arguments; standard input is empty.
-inline TRun RunCli(const std::vector<std::string>& args, const fs::path& folder)
+// A run of the program in progress: started by StartCli, ended by FinishCli.
+struct TStartedRun
 {
-    const fs::path out = folder / ".stdout";
-    const fs::path err = folder / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t Pid = -1;
+    std::filesystem::path Out;
+    std::filesystem::path Err;
+};
+
+// Starts the program with the arguments; standard input is empty, standard
+// output and error go to hidden files in folder. With asUser set (the tests
+// run as the superuser) the program runs as that user.
+inline TStartedRun StartCli(const std::vector<std::string>& args, const fs::path& folder,
+                            std::optional<uid_t> asUser = std::nullopt)
+{
+    TStartedRun started;
+    started.Out = folder / ".stdout";
+    started.Err = folder / ".stderr";
     std::vector<std::string> all{QUILLORN_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    TRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    if (asUser)
     {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
+        // A user of its own needs fork: posix_spawn cannot change the user.
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(started.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            const int err = open(started.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+                dup2(err, 2) < 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0)
+                _exit(127);
+            execve(argv[0], argv.data(), environ);
+            _exit(127);
+        }
+        started.Pid = pid;
+        return started;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, started.Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, started.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        ADD_FAILURE() << "cannot start " << argv[0];
+    else
+        started.Pid = pid;
     posix_spawn_file_actions_destroy(&actions);
+    return started;
+}
+
+// Waits for a started run; a run ended by a signal counts as 128 + its number.
+inline TRun FinishCli(const TStartedRun& started)
+{
+    TRun run;
+    if (started.Pid < 0)
+        return run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(started.Pid, &status, 0);
     run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadText(out);
-    run.Err = ReadText(err);
-    fs::remove(out);
-    fs::remove(err);
+    run.Out = ReadText(started.Out);
+    run.Err = ReadText(started.Err);
+    fs::remove(started.Out);
+    fs::remove(started.Err);
     return run;
+}
+
+// Runs the program with the arguments; standard input is empty.
+inline TRun RunCli(const std::vector<std::string>& args, const fs::path& folder,
+                   std::optional<uid_t> asUser = std::nullopt)
+{
+    return FinishCli(StartCli(args, folder, asUser));
 }
 
 struct TAudio
@@ -124,9 +170,10 @@ inline TAudio ReadAudio(const fs::path& path)
     a.SampleRate = info.samplerate;
     a.Channels = info.channels;
     a.Format = info.format;
-    a.Samples.resize(static_cast<size_t>(info.frames * info.channels));
-    a.Samples.resize(
-        static_cast<size_t>(sf_readf_float(f, a.Samples.data(), info.frames) * info.channels));
+    // Read to the end: a file written to a pipe does not declare its length.
+    std::vector<float> chunk(static_cast<size_t>(4096 * info.channels));
+    for (sf_count_t n; (n = sf_readf_float(f, chunk.data(), 4096)) > 0;)
+        a.Samples.insert(a.Samples.end(), chunk.begin(), chunk.begin() + n * info.channels);
     sf_close(f);
     return a;
 }
@@ -214,6 +261,13 @@ protected:
 
     fs::path File(const std::string& name) const { return Folder / name; }
     TRun Run(const std::vector<std::string>& args) const { return RunCli(args, Folder); }
+
+    // Writes the audio and returns its path, as a string for argument lists.
+    std::string Write(const std::string& name, const TAudio& audio) const
+    {
+        WriteAudio(File(name), audio);
+        return File(name).string();
+    }
 
     // Files in the folder other than those named.
     std::vector<std::string> OtherFiles(const std::vector<std::string>& known) const

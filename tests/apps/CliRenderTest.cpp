@@ -211,6 +211,180 @@ TEST_F(CliTest, StereoAndSixteenBitRoundTrips)
     }
 }
 
+// One NaN or infinity must not spoil a render: the non-finite samples are
+// counted and replaced by 0 before the effect, which then hears exactly what
+// it hears with zeros there, and every output type can be written.
+TEST_F(CliTest, NonFiniteInputSamplesAreReplacedByZero)
+{
+    TAudio in = MakeAudio(44100, 1, 2.0, WavFloat, Sine(220.0));
+    TAudio zeros = in;
+    const size_t bad[] = {30000, 60000, 60001};
+    const float values[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        in.Samples[bad[i]] = values[i];
+        zeros.Samples[bad[i]] = 0.0f;
+    }
+    const std::string poisoned = Write("poisoned.wav", in);
+    const std::string clean = Write("zeros.wav", zeros);
+    for (const char* out : {"out.wav", "out.flac"})
+    {
+        SCOPED_TRACE(out);
+        const TRun run = Run({"render", poisoned, "-o", File(out), "--preset", "5"});
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_NE(run.Out.find("3 input samples not finite (NaN or infinity), replaced by 0"),
+                  std::string::npos)
+            << run.Out;
+        const TRun reference =
+            Run({"render", clean, "-o", File(std::string("ref-") + out), "--preset", "5"});
+        ASSERT_EQ(reference.Exit, 0) << reference.Err;
+        EXPECT_EQ(reference.Out.find("not finite"), std::string::npos);
+        const TAudio result = ReadAudio(File(out));
+        EXPECT_TRUE(std::all_of(result.Samples.begin(), result.Samples.end(),
+                                [](float x) { return std::isfinite(x); }));
+        EXPECT_TRUE(result.Samples == ReadAudio(File(std::string("ref-") + out)).Samples);
+    }
+}
+
+// Whatever the settings make of the effect, a sample that is not finite is
+// never written: the render either stays finite or stops and says why, and
+// then leaves no output.
+TEST_F(CliTest, ANonFiniteOutputIsNeverWritten)
+{
+    BuildFactoryPresets();
+    const std::string in = Write("in.wav", MakeAudio(44100, 1, 1.0, WavFloat, Sine(220.0)));
+    std::string text = FactoryPresetText(1);
+    const size_t at = text.find("Resonance  = ") + 13;
+    text.replace(at, text.find('|', at) - at, "-1e30");
+    const TRun run = Run({"render", in, "-o", File("out.wav"), "--settings", text});
+    if (run.Exit == 0)
+    {
+        const TAudio out = ReadAudio(File("out.wav"));
+        EXPECT_TRUE(std::all_of(out.Samples.begin(), out.Samples.end(),
+                                [](float x) { return std::isfinite(x); }));
+    }
+    else
+    {
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_NE(run.Err.find("the effect put out a sample that is not a finite number"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_FALSE(fs::exists(File("out.wav")));
+    }
+}
+
+// An encoding the output's type cannot hold (MP3 in a WAV file) gives way to
+// the type's natural encoding for the data, and the summary says so.
+TEST_F(CliTest, Mp3InputIsWrittenInTheOutputTypesOwnEncoding)
+{
+    SF_INFO check{};
+    check.samplerate = 44100;
+    check.channels = 1;
+    check.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    if (sf_format_check(&check) == 0)
+        GTEST_SKIP() << "this libsndfile writes no MP3";
+    const std::string in = Write("in.mp3", MakeAudio(44100, 1, 1.5, check.format, Sine(220.0)));
+    struct Case
+    {
+        const char* Out;
+        const char* SampleFormat;
+        int32_t Format;
+        const char* Note;
+    };
+    const Case cases[] = {
+        {"out.wav", "float", WavFloat,
+         "written as 32-bit float: a .wav file cannot hold the "
+         "input's MP3"},
+        {"out.wav", "pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "written as 16-bit PCM"},
+        {"out.flac", "float", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "written as 24-bit PCM"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Out << ", " << c.SampleFormat);
+        const TRun run = Run({"render", in, "-o", File(c.Out), "--sample-format", c.SampleFormat});
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_NE(run.Out.find(c.Note), std::string::npos) << run.Out;
+        const TAudio out = ReadAudio(File(c.Out));
+        EXPECT_EQ(out.Format, c.Format);
+        EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
+        fs::remove(File(c.Out));
+    }
+}
+
+// The effect hears one channel, the first unless --channel says otherwise, or
+// the mix of all; the summary says which, and points at a silent choice.
+TEST_F(CliTest, ChannelAndMixChooseWhatTheEffectHears)
+{
+    // The voice only on the last channel.
+    auto lastOnly = [](int32_t channels)
+    {
+        return [channels](int32_t c, double t)
+        { return c == channels - 1 ? 0.5 * std::sin(2 * M_PI * 220.0 * t) : 0.0; };
+    };
+    const std::string stereo = Write("stereo.wav", MakeAudio(44100, 2, 1.5, WavFloat, lastOnly(2)));
+    const std::string three = Write("three.wav", MakeAudio(44100, 3, 1.5, WavFloat, lastOnly(3)));
+    struct Case
+    {
+        std::string In;
+        std::vector<std::string> Options;
+        bool Heard;
+        const char* Summary;
+    };
+    const Case cases[] = {
+        {stereo,
+         {},
+         false,
+         "the effect heard channel 1 of 2\n  channel 1 is silent but channel "
+         "2 is not: try --channel 2 or --mix"},
+        {stereo, {"--channel", "2"}, true, "the effect heard channel 2 of 2"},
+        {stereo, {"--mix"}, true, "the effect heard the mix of 2 channels"},
+        {three, {"--channel", "3"}, true, "the effect heard channel 3 of 3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.In << (c.Options.empty() ? "" : " ")
+                                          << (c.Options.empty() ? "" : c.Options[0]));
+        std::vector<std::string> args{"render", c.In, "-o", File("out.wav")};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        const TRun run = Run(args);
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_NE(run.Out.find(c.Summary), std::string::npos) << run.Out;
+        const TAudio out = ReadAudio(File("out.wav"));
+        const std::vector<float> last = out.Channel(out.Channels - 1);
+        EXPECT_EQ(out.Channel(0), last) << "the effect's result on every channel";
+        if (c.Heard)
+            EXPECT_NEAR(EstimatePitch(Middle(last, 0.5, 0.9), 44100), 220.0, 220.0 * 0.03);
+        else
+            EXPECT_LT(*std::max_element(last.begin(), last.end()), 1e-3f);
+
+        std::vector<std::string> analyse{"analyse", c.In};
+        analyse.insert(analyse.end(), c.Options.begin(), c.Options.end());
+        const TRun heard = Run(analyse);
+        ASSERT_EQ(heard.Exit, 0) << heard.Err;
+        EXPECT_NE(heard.Out.find(c.Heard ? "median pitch 2" : "none voiced"), std::string::npos)
+            << heard.Out;
+    }
+}
+
+// Below the rates the effect is tuned for it warns before the render, saying
+// how high it can follow; --quiet silences everything but errors.
+TEST_F(CliTest, LowSampleRatesAreWarnedAbout)
+{
+    const std::string low = Write("low.wav", MakeAudio(16000, 1, 1.0, WavFloat, Sine(220.0)));
+    const std::string usual = Write("usual.wav", MakeAudio(44100, 1, 1.0, WavFloat, Sine(220.0)));
+    const TRun warned = Run({"render", low, "-o", File("out.wav")});
+    ASSERT_EQ(warned.Exit, 0) << warned.Err;
+    EXPECT_NE(warned.Err.find("quillorn: warning: at 16000 Hz the effect follows pitches up to "
+                              "about 360 Hz only"),
+              std::string::npos)
+        << warned.Err;
+    const TRun plain = Run({"render", usual, "-o", File("out.wav")});
+    EXPECT_EQ(plain.Err, "");
+    const TRun quiet = Run({"render", low, "-o", File("out.wav"), "--quiet"});
+    EXPECT_EQ(quiet.Exit, 0);
+    EXPECT_EQ(quiet.Out + quiet.Err, "");
+}
+
 TEST_F(CliTest, PresetsAndInfoReport)
 {
     BuildFactoryPresets();

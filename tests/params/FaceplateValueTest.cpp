@@ -49,7 +49,7 @@ TEST(FaceplateValue, TypedValuesComeBackExactly)
     tParams params;
     for (int32_t index = 0; index < ParamCount; ++index)
     {
-        const TParamSpec& p = ParamSpec(index);
+        const TParamInfo& p = ParamInfo(index);
         if (p.Kind == pkBasic || p.Kind == pkScaledReal || p.Kind == pkNoteSet)
             continue;
         for (int32_t typed = static_cast<int32_t>(p.Min); typed <= static_cast<int32_t>(p.Max);

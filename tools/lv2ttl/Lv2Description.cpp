@@ -173,11 +173,11 @@ std::vector<std::string> ControlSymbols()
     std::vector<std::string> symbols(PortCount);
     for (int32_t i = 0; i < ParamCount; ++i)
     {
-        if (ParamSpec(i).Kind == pkNoteSet)
+        if (ParamInfo(i).Kind == pkNoteSet)
             for (int32_t n = 0; n < NoteCount; ++n)
                 symbols[ScaleNotePort(n)] = NoteSymbol(n);
         else
-            symbols[ParamPort(i)] = SymbolOf(ParamSpec(i).Key);
+            symbols[ParamPort(i)] = SymbolOf(ParamInfo(i).Key);
     }
     return symbols;
 }
@@ -203,7 +203,7 @@ std::vector<std::string> PortValues(const tParams& params)
     for (int32_t i = 0; i < ParamCount; ++i)
     {
         const float v = params.Items(i).Value();
-        if (ParamSpec(i).Kind == pkNoteSet)
+        if (ParamInfo(i).Kind == pkNoteSet)
         {
             const TNoteSet notes = ValueToNoteSet(v);
             if (NoteSetToValue(notes) != v)
@@ -227,7 +227,7 @@ std::unique_ptr<tParams> FactorySet(int preset)
 void ControlInput(std::ostream& out, int32_t index, uint32_t port, const std::string& symbol,
                   const std::string& defaultValue)
 {
-    const TParamSpec& p = ParamSpec(index);
+    const TParamInfo& p = ParamInfo(index);
     out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
     out << "        lv2:index " << port << " ;\n        lv2:symbol " << Quoted(symbol) << " ;\n";
     if (p.Kind == pkNoteSet)
