@@ -149,8 +149,6 @@ public:
         return FControlPoints[static_cast<size_t>(i)];
     }
     const tFilter& ToneFilter(int32_t i) const { return FOutputChain.Section(i); }
-    const tOscillatorPair& Oscillators() const { return FOscillators; }
-    const tOutputChain& OutputChain() const { return FOutputChain; }
 
 private:
     // The stages of ProcessBlock.
