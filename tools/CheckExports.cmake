@@ -1,12 +1,9 @@
-# Checks that a built plug-in library exports exactly the 23 names, undecorated.
-# cmake -DLIBRARY=path -DTOOL=nm|objdump -DKIND=elf|pe -P CheckExports.cmake
-set(EXPECTED
-    DelphiCheckInputFormat DelphiConnectEditor DelphiCreateEditor DelphiCreateEffect
-    DelphiDDXSDKVersion DelphiDestroyEditor DelphiEffectCLSID DelphiEffectDesc
-    DelphiEffectHelpFile DelphiEffectName DelphiFocusEditor DelphiFreeEffect
-    DelphiGetEditorSize DelphiGetParameter DelphiGetParamsDirty DelphiPropertiesCLSID
-    DelphiPropertiesName DelphiSetInputFormat DelphiSetParameter DelphiSetParamsDirty
-    DelphiStartTransform DelphiStopTransform DelphiTransformInPlace)
+# Checks that a built plug-in library exports exactly the names of the export
+# list, undecorated.
+# cmake -DLIBRARY=path -DEXPORT_LIST=src/host/ExportList.h -DTOOL=nm|objdump -DKIND=elf|pe
+#       -P CheckExports.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/QuillornExportList.cmake)
+quillorn_read_export_list(${EXPORT_LIST} EXPECTED decorated)
 
 if(KIND STREQUAL "elf")
     execute_process(COMMAND ${TOOL} -D --defined-only ${LIBRARY}
@@ -50,4 +47,4 @@ if(NOT found STREQUAL EXPECTED)
     message(FATAL_ERROR "exports of ${LIBRARY} differ.\nexpected: ${EXPECTED}\nfound:    ${found}")
 endif()
 list(LENGTH found count)
-message(STATUS "${LIBRARY}: exactly ${count} exports, as expected")
+message(STATUS "${LIBRARY}: exactly the ${count} exports of the list")

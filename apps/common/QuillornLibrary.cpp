@@ -75,29 +75,10 @@ bool TQuillornLibrary::Load(const std::string& path)
 
     TQuillornExports e;
     std::string missing;
-    Resolve(handle, "DelphiDDXSDKVersion", e.DDXSDKVersion, missing);
-    Resolve(handle, "DelphiEffectCLSID", e.EffectCLSID, missing);
-    Resolve(handle, "DelphiPropertiesCLSID", e.PropertiesCLSID, missing);
-    Resolve(handle, "DelphiEffectName", e.EffectName, missing);
-    Resolve(handle, "DelphiEffectDesc", e.EffectDesc, missing);
-    Resolve(handle, "DelphiEffectHelpFile", e.EffectHelpFile, missing);
-    Resolve(handle, "DelphiPropertiesName", e.PropertiesName, missing);
-    Resolve(handle, "DelphiCreateEffect", e.CreateEffect, missing);
-    Resolve(handle, "DelphiFreeEffect", e.FreeEffect, missing);
-    Resolve(handle, "DelphiCheckInputFormat", e.CheckInputFormat, missing);
-    Resolve(handle, "DelphiSetInputFormat", e.SetInputFormat, missing);
-    Resolve(handle, "DelphiSetParameter", e.SetParameter, missing);
-    Resolve(handle, "DelphiGetParameter", e.GetParameter, missing);
-    Resolve(handle, "DelphiGetParamsDirty", e.GetParamsDirty, missing);
-    Resolve(handle, "DelphiSetParamsDirty", e.SetParamsDirty, missing);
-    Resolve(handle, "DelphiStartTransform", e.StartTransform, missing);
-    Resolve(handle, "DelphiStopTransform", e.StopTransform, missing);
-    Resolve(handle, "DelphiTransformInPlace", e.TransformInPlace, missing);
-    Resolve(handle, "DelphiGetEditorSize", e.GetEditorSize, missing);
-    Resolve(handle, "DelphiCreateEditor", e.CreateEditor, missing);
-    Resolve(handle, "DelphiConnectEditor", e.ConnectEditor, missing);
-    Resolve(handle, "DelphiFocusEditor", e.FocusEditor, missing);
-    Resolve(handle, "DelphiDestroyEditor", e.DestroyEditor, missing);
+#define QUILLORN_RESOLVE_EXPORT(Name, StackBytes, Result, Parameters)                              \
+    Resolve(handle, "Delphi" #Name, e.Name, missing);
+    QUILLORN_EXPORT_LIST(QUILLORN_RESOLVE_EXPORT)
+#undef QUILLORN_RESOLVE_EXPORT
     if (!missing.empty())
     {
         FError = path + " lacks the export " + missing;

@@ -9,31 +9,13 @@
 namespace quillorn
 {
 
+// One function pointer per export, named as the export without "Delphi".
 struct TQuillornExports
 {
-    decltype(&::DelphiDDXSDKVersion) DDXSDKVersion = nullptr;
-    decltype(&::DelphiEffectCLSID) EffectCLSID = nullptr;
-    decltype(&::DelphiPropertiesCLSID) PropertiesCLSID = nullptr;
-    decltype(&::DelphiEffectName) EffectName = nullptr;
-    decltype(&::DelphiEffectDesc) EffectDesc = nullptr;
-    decltype(&::DelphiEffectHelpFile) EffectHelpFile = nullptr;
-    decltype(&::DelphiPropertiesName) PropertiesName = nullptr;
-    decltype(&::DelphiCreateEffect) CreateEffect = nullptr;
-    decltype(&::DelphiFreeEffect) FreeEffect = nullptr;
-    decltype(&::DelphiCheckInputFormat) CheckInputFormat = nullptr;
-    decltype(&::DelphiSetInputFormat) SetInputFormat = nullptr;
-    decltype(&::DelphiSetParameter) SetParameter = nullptr;
-    decltype(&::DelphiGetParameter) GetParameter = nullptr;
-    decltype(&::DelphiGetParamsDirty) GetParamsDirty = nullptr;
-    decltype(&::DelphiSetParamsDirty) SetParamsDirty = nullptr;
-    decltype(&::DelphiStartTransform) StartTransform = nullptr;
-    decltype(&::DelphiStopTransform) StopTransform = nullptr;
-    decltype(&::DelphiTransformInPlace) TransformInPlace = nullptr;
-    decltype(&::DelphiGetEditorSize) GetEditorSize = nullptr;
-    decltype(&::DelphiCreateEditor) CreateEditor = nullptr;
-    decltype(&::DelphiConnectEditor) ConnectEditor = nullptr;
-    decltype(&::DelphiFocusEditor) FocusEditor = nullptr;
-    decltype(&::DelphiDestroyEditor) DestroyEditor = nullptr;
+#define QUILLORN_EXPORT_POINTER(Name, StackBytes, Result, Parameters)                              \
+    decltype(&::Delphi##Name) Name = nullptr;
+    QUILLORN_EXPORT_LIST(QUILLORN_EXPORT_POINTER)
+#undef QUILLORN_EXPORT_POINTER
 };
 
 class TQuillornLibrary

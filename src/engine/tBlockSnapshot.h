@@ -1,6 +1,10 @@
 #pragma once
 // The parameter values one block works with, read once at its start so that a
 // change from another thread takes effect from the next block as a whole.
+// Each field is a parameter's typed value (the type its kind gives it in the
+// parameter table) or a quantity derived from typed values. [audio]
+
+#include "params/tParams.h"
 
 #include <cstdint>
 
@@ -9,30 +13,36 @@ namespace quillorn
 
 struct tBlockSnapshot
 {
-    float Threshold = 0.0f; // level threshold: the follow threshold / 15
-    bool ZeroCrossingMode = false;
-    float Tuning = 0.0f;
-    uint8_t Combination = 0; // 0 mixer, 1 FM, 2 ring
-    float Drive = 0.0f;
-    int32_t Poles = 0;
-    float Cutoff = 0.0f;
-    float Resonance = 0.0f;
-    float FilterFollow = 0.0f;
-    float PitchTrack = 0.0f;
-    float AmpFollow = 0.0f;
-    float Blend = 0.0f;
-    bool BlendOn = false;
-    float OutputGain = 0.0f;
-    float FilterQ = 0.0f;
+    // Typed values of parameters, each of the type its row's kind gives.
+    TypedValueOf<piZeroCrossing> ZeroCrossingMode{};
+    TypedValueOf<piTuning> Tuning{};
+    TypedValueOf<piOscCombMode> Combination{}; // 0 mixer, 1 FM, 2 ring
+    TypedValueOf<piMorphShift> Drive{};
+    TypedValueOf<piFilePoles> Poles{};
+    TypedValueOf<piFiltAmt> Cutoff{};
+    TypedValueOf<piFiltRes> Resonance{};
+    TypedValueOf<piFiltFollow> FilterFollow{};
+    TypedValueOf<piFiltPTrack> PitchTrack{};
+    TypedValueOf<piAmpFollow> AmpFollow{};
+    TypedValueOf<piVcdrBlend> Blend{};
+    TypedValueOf<piAmpSmear> AmpSmear{};
+    TypedValueOf<piFiltSmear> FiltSmear{};
+    TypedValueOf<piOsc1Wave> Osc1Wave{};
+    TypedValueOf<piOsc1Oct> Osc1Octave{};
+    TypedValueOf<piOsc2Wave> Osc2Wave{};
+    TypedValueOf<piOsc2Oct> Osc2Octave{};
+    TypedValueOf<piOsc2Det> Osc2Detune{};
+    TypedValueOf<piOsc2Vol> Osc2Level{};
+
+    // Derived from typed values.
+    float Threshold = 0.0f;  // level threshold: the follow threshold / 15
+    bool BlendOn = false;    // the spectral stage runs
+    float OutputGain = 0.0f; // linear, from the base-10 logarithm of the gain
+    float FilterQ = 0.0f;    // swept filter sections
     float FilterGainDb = 0.0f;
-    float AmpSmear = 0.0f;
-    float FiltSmear = 0.0f;
-    uint8_t Osc1Wave = 0;
-    int32_t Osc1Octave = 0;
-    uint8_t Osc2Wave = 0;
-    int32_t Osc2Octave = 0;
-    float Osc2Detune = 0.0f;
-    float Osc2Level = 0.0f;
+
+    // Reads every value once from params. Allocates nothing. [audio]
+    static tBlockSnapshot Take(const tParams& params) noexcept;
 };
 
 } // namespace quillorn

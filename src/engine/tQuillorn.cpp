@@ -1,4 +1,4 @@
-// tQuillorn: construction, formats, parameters and the editor status.
+// tQuillorn: construction, formats and parameters.
 
 #include "engine/tQuillorn.h"
 
@@ -62,19 +62,12 @@ int32_t tQuillorn::SetParameter(int32_t index, float value)
     if (index >= 0 && index < ParamCount)
     {
         FParams.Items(index).SetValue(value);
-        if (index == piMiddleA || index == piScaleStr)
+        if (ParamSpec(index).FeedsQuantiser)
             UpdateScale();
     }
     TDelphiDirectXPluginBase::SetParameter(index, value);
     return 0;
 }
-
-void tQuillorn::EditorConnected()
-{
-    // The editor's own controls arrive with the editor; nothing to show yet.
-}
-
-void tQuillorn::ParameterChanged(int32_t, float) {}
 
 int32_t tQuillorn::StopTransform()
 {
@@ -117,32 +110,6 @@ void tQuillorn::UpdateScale()
                                 1000.0f);
         FScaleWriting.store(false);
     }
-}
-
-void tQuillorn::ShowStatus(int32_t shortBlockLength) noexcept
-{
-    if (GetEditorForm() != nullptr)
-        FStatusShortage.store(shortBlockLength, std::memory_order_relaxed);
-}
-
-void tQuillorn::RestoreStatus() noexcept
-{
-    if (GetEditorForm() != nullptr)
-        FStatusShortage.store(-1, std::memory_order_relaxed);
-}
-
-void tQuillorn::ShowAccumulation(bool on) noexcept
-{
-    if (GetEditorForm() != nullptr)
-        FAccumulation.store(on ? 1 : 0, std::memory_order_relaxed);
-}
-
-std::string tQuillorn::StatusText() const
-{
-    const int32_t n = FStatusShortage.load(std::memory_order_relaxed);
-    if (n < 0)
-        return std::string();
-    return "Buffers too small (" + std::to_string(n) + ")";
 }
 
 } // namespace quillorn

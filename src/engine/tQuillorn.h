@@ -10,6 +10,12 @@
 // parameter values are relaxed atomics read once per block, the scale table is
 // published whole by the quantiser, and the status for the editor is recorded
 // in atomics.
+//
+// The editor (a TEditorLink) is only ever called on the thread that connected
+// it. A parameter set on that thread is shown at once (ParameterChanged, then
+// ParamToEditor); one set on any other thread only marks its index in a
+// lock-free set, and the status calls of the streaming thread only record
+// the latest status: the editor's UpdateFromEffect shows both on its thread.
 
 #include "dsp/TChannel.h"
 #include "dsp/tBufferCalculator.h"
@@ -20,6 +26,7 @@
 #include "engine/tControlPoint.h"
 #include "engine/tOscillator.h"
 #include "host/TDelphiDirectXPluginBase.h"
+#include "link/TEffectLink.h"
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
@@ -54,7 +61,7 @@ constexpr int32_t HopFor(int32_t rateFactor)
     return 1280 * rateFactor;
 }
 
-class tQuillorn : public TDelphiDirectXPluginBase
+class tQuillorn : public TDelphiDirectXPluginBase, public TEffectLink
 {
 public:
     tQuillorn();
@@ -68,7 +75,7 @@ public:
     float GetParameter(int32_t index) override;                    // [any]
     int32_t SetParameter(int32_t index, float value) override;     // [any]
     void EditorConnected() override;                               // [ui]
-    void ParameterChanged(int32_t index, float value) override;    // [ui]
+    void ParameterChanged(int32_t index, float value) override;    // [any]
     int32_t StopTransform() override;                              // [audio]
     int32_t TransformInPlace(void* data, int32_t frames) override; // [audio]
 
@@ -80,16 +87,25 @@ public:
     // Processes one block of mono samples in place. Raises nothing. [audio]
     void ProcessBlock(tSmartBuffer& block) noexcept;
 
+    // The editor link (TEffectLink), on the editor's thread. [ui]
+    void ParamFromEditor(TEditorLink* editor, int32_t index) override;
+    void UpdateEditor(TEditorLink& editor) override;
+    // Shows parameter index (0..25) in editor with its setter, with the echo
+    // guard UpdatingEditor up meanwhile. [ui]
+    void ParamToEditor(TEditorLink* editor, int32_t index);
+    // [ui] True while ParamToEditor runs: the editor's pushes are ignored.
+    bool UpdatingEditor() const noexcept { return FUpdatingEditor.load(std::memory_order_relaxed); }
+
     // Status for the editor, recorded without locks; nothing while no editor
     // is connected. [audio]
     void ShowStatus(int32_t shortBlockLength) noexcept; // "Buffers too small (n)"
     void RestoreStatus() noexcept;
     void ShowAccumulation(bool on) noexcept;
-    // The latest recorded status, for the editor. [ui]
+    // The latest recorded status. [any]
     // The shortage message, or the empty text after RestoreStatus.
     std::string StatusText() const;
     // -1 until the first ShowAccumulation, else 0 or 1.
-    int32_t AccumulationShown() const { return FAccumulation.load(std::memory_order_relaxed); }
+    int32_t AccumulationShown() const noexcept;
 
     // Read access for hosts that look inside and for tests.
     tParams& Params() { return FParams; }
@@ -159,10 +175,19 @@ private:
     tSmartBuffer FPiece;
     // No samples are touched until the host has set a format.
     bool FFormatSet = false;
-    // Editor status: the short block length of the shortage message, or -1
-    // (no message: before any status and after RestoreStatus).
-    std::atomic<int32_t> FStatusShortage{-1};
-    std::atomic<int32_t> FAccumulation{-1};
+    // Editor status, each a record of the streaming thread's latest call: a
+    // count of the calls in the high 32 bits, the value in the low 32 bits
+    // (the short block length, or -1 for RestoreStatus; the accumulation
+    // flag). A record with count 0 holds no call yet.
+    std::atomic<uint64_t> FStatusRecord{0};
+    std::atomic<uint64_t> FAccumulationRecord{0};
+    // The editor's side: the calls shown so far (their counts), the editor's
+    // thread, and the parameters changed elsewhere since the last update
+    // (bit i for host index i).
+    uint32_t FStatusShown = 0;
+    uint32_t FAccumulationShown = 0;
+    std::atomic<uint64_t> FEditorThread{0};
+    std::atomic<uint32_t> FChangedParams{0};
     // UpdateScale from several threads: a rebuild is asked for, and one
     // thread at a time carries the requests out.
     std::atomic<bool> FScaleRequested{false};

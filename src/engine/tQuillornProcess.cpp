@@ -14,9 +14,6 @@ namespace quillorn
 namespace
 {
 
-constexpr float QTable[4] = {0.0f, 1.55f, 0.95f, 0.85f};
-constexpr float GainTable[4] = {0.0f, 0.75f, 0.85f, 1.35f};
-
 // Position of sample s within the segment [p0, p1), 0..1.
 inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
 {
@@ -38,36 +35,7 @@ inline int32_t SegmentEnd(const tControlPoint* points, int32_t k, int32_t pointC
 
 tBlockSnapshot tQuillorn::TakeSnapshot() const noexcept
 {
-    tBlockSnapshot s;
-    s.Threshold = FParams.FollowThrsh().Value() / 15.0f;
-    s.ZeroCrossingMode = FParams.ZeroCrossing().Flag();
-    s.Tuning = FParams.Tuning().Value();
-    s.Combination = FParams.OscCombMode().Mode();
-    s.Drive = FParams.MorphShift().Value();
-    s.Poles = FParams.FilePoles().IntValue();
-    s.Cutoff = FParams.FiltAmt().Value();
-    s.Resonance = FParams.FiltRes().Value();
-    s.FilterFollow = FParams.FiltFollow().Value();
-    s.PitchTrack = FParams.FiltPTrack().Value();
-    s.AmpFollow = FParams.AmpFollow().Value();
-    s.Blend = FParams.VcdrBlend().Value();
-    s.BlendOn = s.Blend > 1e-20f;
-    s.OutputGain =
-        static_cast<float>(std::pow(10.0, static_cast<double>(FParams.AmpGain().Scaled())));
-    // The tables cover the pole settings 1..3; any other setting runs no
-    // section and takes no table value.
-    const int32_t poles = s.Poles >= 1 && s.Poles <= 3 ? s.Poles : 0;
-    s.FilterQ = 1.0f + 11.0f * s.Resonance * QTable[poles];
-    s.FilterGainDb = -6.0f * s.Resonance * GainTable[poles];
-    s.AmpSmear = FParams.AmpSmear().Value();
-    s.FiltSmear = FParams.FiltSmear().Value();
-    s.Osc1Wave = FParams.Osc1Wave().Wave();
-    s.Osc1Octave = FParams.Osc1Oct().IntValue();
-    s.Osc2Wave = FParams.Osc2Wave().Wave();
-    s.Osc2Octave = FParams.Osc2Oct().IntValue();
-    s.Osc2Detune = FParams.Osc2Det().Scaled();
-    s.Osc2Level = FParams.Osc2Vol().Value();
-    return s;
+    return tBlockSnapshot::Take(FParams);
 }
 
 void tQuillorn::ProcessBlock(tSmartBuffer& block) noexcept

@@ -1,8 +1,10 @@
 #pragma once
 // The library's exported interface, as a host sees it: 23 functions with C
-// linkage, looked up by name. On 32-bit Windows they use the standard calling
-// convention and are exported undecorated. Effect handles and editor
+// linkage, looked up by name (declared from the list in ExportList.h). On 32-bit Windows they use
+// the standard calling convention and are exported undecorated. Effect handles and editor
 // references are pointer-sized; window handles are HWNDs (void* here).
+
+#include "host/ExportList.h"
 
 #include <cstdint>
 
@@ -41,39 +43,36 @@ using QuillornEffect = intptr_t;
 using QuillornEditor = intptr_t;
 using QuillornWindow = void*;
 
+#define QUILLORN_DECLARE_EXPORT(Name, StackBytes, Result, Parameters)                              \
+    QUILLORN_EXPORT Result QUILLORN_CALL Delphi##Name Parameters;
+
 extern "C"
 {
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiDDXSDKVersion();
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiEffectCLSID(void* guid);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiPropertiesCLSID(void* guid);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiEffectName(char* buffer, int32_t maxLength);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiEffectDesc(char* buffer, int32_t maxLength);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiEffectHelpFile(char* buffer, int32_t maxLength);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiPropertiesName(char* buffer, int32_t maxLength);
-    QUILLORN_EXPORT QuillornEffect QUILLORN_CALL DelphiCreateEffect();
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiFreeEffect(QuillornEffect effect);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiCheckInputFormat(QuillornEffect effect,
-                                                                 const TWaveFormatEx* format);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiSetInputFormat(QuillornEffect effect,
-                                                               const TWaveFormatEx* format);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiSetParameter(QuillornEffect effect, int32_t index,
-                                                             float value);
-    QUILLORN_EXPORT float QUILLORN_CALL DelphiGetParameter(QuillornEffect effect, int32_t index);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiGetParamsDirty(QuillornEffect effect);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiSetParamsDirty(QuillornEffect effect, int32_t flag);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiStartTransform(QuillornEffect effect);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiStopTransform(QuillornEffect effect);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiTransformInPlace(QuillornEffect effect, void* data,
-                                                                 int32_t frames);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiGetEditorSize(int32_t* width, int32_t* height);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiCreateEditor(int32_t unused, QuillornWindow parent,
-                                                             QuillornWindow* window,
-                                                             QuillornEditor* editor);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiConnectEditor(QuillornEffect effect,
-                                                              QuillornEditor editor);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiFocusEditor(QuillornEffect effect);
-    QUILLORN_EXPORT int32_t QUILLORN_CALL DelphiDestroyEditor(QuillornEffect effect);
+    QUILLORN_EXPORT_LIST(QUILLORN_DECLARE_EXPORT)
 }
+
+#undef QUILLORN_DECLARE_EXPORT
+
+namespace quillorn::exportlist
+{
+// The stack size of a function's arguments under the 32-bit standard call:
+// four bytes for each, which holds while every argument is at most as wide
+// as a pointer (pointers, handles, 32-bit integers and floats); exact in the
+// 32-bit build, where the decoration is used.
+template <class F> struct TStackBytes;
+template <class R, class... A> struct TStackBytes<R(A...)>
+{
+    static constexpr int Value = 4 * static_cast<int>(sizeof...(A));
+    static constexpr bool Narrow = ((sizeof(A) <= sizeof(void*)) && ...);
+};
+} // namespace quillorn::exportlist
+
+#define QUILLORN_CHECK_EXPORT(Name, StackBytes, Result, Parameters)                                \
+    static_assert(quillorn::exportlist::TStackBytes<Result Parameters>::Value == StackBytes &&     \
+                      quillorn::exportlist::TStackBytes<Result Parameters>::Narrow,                \
+                  "the stack bytes of Delphi" #Name " do not match its parameters");
+QUILLORN_EXPORT_LIST(QUILLORN_CHECK_EXPORT)
+#undef QUILLORN_CHECK_EXPORT
 
 // The interface version DelphiDDXSDKVersion reports.
 constexpr int32_t QuillornInterfaceVersion = 400;

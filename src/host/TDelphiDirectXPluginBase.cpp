@@ -1,5 +1,6 @@
 #include "host/TDelphiDirectXPluginBase.h"
 
+#include "link/TEditorLink.h"
 #include "platform/TForm.h"
 
 namespace quillorn
@@ -30,6 +31,7 @@ TDelphiDirectXPluginBase::~TDelphiDirectXPluginBase() = default;
 
 int32_t TDelphiDirectXPluginBase::ConnectEditor(TForm* editor)
 {
+    FEditorLink.store(dynamic_cast<TEditorLink*>(editor), std::memory_order_relaxed);
     EditorForm.store(editor, std::memory_order_relaxed);
     if (editor != nullptr)
         EditorConnected();

@@ -18,6 +18,7 @@
 namespace quillorn
 {
 
+class TEditorLink;
 class TForm;
 
 // The format fields that DecodeWaveFormat takes out of a WAVEFORMATEX record.
@@ -70,9 +71,16 @@ public:
     int32_t GetChannels() const noexcept { return Channels; }
     int32_t GetSampleRate() const noexcept { return SampleRate; }
     TForm* GetEditorForm() const noexcept { return EditorForm.load(std::memory_order_relaxed); }
+    // The connected editor as a TEditorLink, or nullptr when none is
+    // connected or the connected window is not one (a bare form).
+    TEditorLink* GetEditorLink() const noexcept
+    {
+        return FEditorLink.load(std::memory_order_relaxed);
+    }
     // Takes the editor reference and clears it (used when the editor is destroyed).
     TForm* TakeEditorForm() noexcept
     {
+        FEditorLink.store(nullptr, std::memory_order_relaxed);
         return EditorForm.exchange(nullptr, std::memory_order_relaxed);
     }
 
@@ -85,6 +93,9 @@ protected:
     int32_t Channels = 0;
     int32_t SampleRate = 0;
     std::atomic<TForm*> EditorForm{nullptr};
+
+private:
+    std::atomic<TEditorLink*> FEditorLink{nullptr};
 };
 
 } // namespace quillorn

@@ -24,7 +24,7 @@ constexpr std::array<const char*, FactoryPresetCount> Names = {
 // The value texts of fields 1..26 (rows), presets 1..10 (columns), exactly as
 // the presets carry them: some reals keep trailing zeros ("0.800") and some
 // zeros are negative ("-0").
-constexpr int32_t FieldCount = 26;
+constexpr int32_t FieldCount = SettingFieldCount;
 using TRow = std::array<const char*, FactoryPresetCount>;
 constexpr std::array<TRow, FieldCount> Values = {{
     /* Tracking    */ {"0.3", "0.3", "0.3", "0.3", "0.3", "0.3", "0.3", "0.3", "0.3", "0.3"},
@@ -67,9 +67,12 @@ constexpr std::array<TRow, FieldCount> Values = {{
     {"0.45", "0.45", "0.45", "0.45", "0.45", "0.45", "0.45", "0.45", "0.45", "0.45"},
 }};
 
-// The presets keep the older key of field 12.
-constexpr int32_t CombField = 12;
-constexpr const char* CombKey = "OscComb";
+// The presets keep a field's older key where it has one ("OscComb").
+const char* PresetKey(int32_t field)
+{
+    const TParamSpec& spec = ParamSpec(SettingFieldIndex(field));
+    return spec.OlderKey[0] != '\0' ? spec.OlderKey : spec.Key;
+}
 
 std::string BuildText(size_t preset)
 {
@@ -77,7 +80,7 @@ std::string BuildText(size_t preset)
     for (int32_t field = 1; field <= FieldCount; ++field)
     {
         text += '|';
-        text += PaddedSettingKey(field == CombField ? CombKey : SettingFieldKey(field));
+        text += PaddedSettingKey(PresetKey(field));
         text += Values[static_cast<size_t>(field - 1)][preset];
     }
     return text;

@@ -1,5 +1,7 @@
 #include "params/ParamText.h"
 
+#include "params/ParamTable.h"
+
 #include <charconv>
 
 namespace quillorn
@@ -12,36 +14,23 @@ char Upper(char c) noexcept
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+std::string NameOfCode(const TDisplayNames& names, uint8_t code)
+{
+    if (code >= names.size() || names[code] == nullptr)
+        return std::string();
+    return names[code];
+}
 } // namespace
 
 std::string WaveToText(uint8_t wave)
 {
-    switch (wave)
-    {
-    case 0:
-        return "Sawtooth";
-    case 1:
-        return "Square";
-    case 2:
-        return "Triangle";
-    default:
-        return std::string();
-    }
+    return NameOfCode(WaveNames, wave);
 }
 
 std::string OscCombToText(uint8_t mode)
 {
-    switch (mode)
-    {
-    case 0:
-        return "Mixer";
-    case 1:
-        return "FM 1<-2";
-    case 2:
-        return "Ring mod";
-    default:
-        return std::string();
-    }
+    return NameOfCode(OscCombNames, mode);
 }
 
 uint8_t OscCombFromText(std::string_view text) noexcept

@@ -18,28 +18,23 @@ namespace
 struct TSettingField
 {
     const char* Key;
+    const char* OlderKey;
     int32_t Index;
     TSettingForm Form;
 };
 
-// Fields 1..26 in the order of the text.
-constexpr std::array<TSettingField, SettingFieldCount> Fields = {{
-    {"Tracking", piFollowThrsh, sfReal},  {"ZCrossings", piZeroCrossing, sfSwitch},
-    {"Tuning", piTuning, sfReal},         {"MiddleA", piMiddleA, sfReal},
-    {"Scale", piScaleStr, sfNoteList},    {"Osc1Wave", piOsc1Wave, sfWaveCode},
-    {"Osc1Octave", piOsc1Oct, sfInteger}, {"Osc2Wave", piOsc2Wave, sfWaveCode},
-    {"Osc2Octave", piOsc2Oct, sfInteger}, {"Osc2Detune", piOsc2Det, sfReal},
-    {"Osc2Level", piOsc2Vol, sfReal},     {"RingMod", piOscCombMode, sfModeText},
-    {"FmtDrive", piMorphShift, sfReal},   {"FmtPosition", piMorphDrive, sfReal},
-    {"FmtWidth", piMorphPos, sfReal},     {"FmtShift", piMorphWidth, sfReal},
-    {"FmtBlend", piVcdrBlend, sfReal},    {"Poles", piFilePoles, sfInteger},
-    {"Cutoff", piFiltAmt, sfReal},        {"Resonance", piFiltRes, sfReal},
-    {"FiltFollow", piFiltFollow, sfReal}, {"FiltAttack", piFiltSmear, sfReal},
-    {"PitchTrack", piFiltPTrack, sfReal}, {"EnvFollow", piAmpFollow, sfReal},
-    {"EnvAttack", piAmpSmear, sfReal},    {"EnvGain", piAmpGain, sfReal},
-}};
+// Fields 1..26 in the order of the text: the parameters in the order of creation.
+constexpr std::array<TSettingField, SettingFieldCount> Fields = []
+{
+    std::array<TSettingField, SettingFieldCount> fields{};
+    for (size_t k = 0; k < fields.size(); ++k)
+    {
+        const TParamSpec& p = ParamSpec(CreationOrder[k]);
+        fields[k] = {p.Key, p.OlderKey, p.Index, SettingFormOf(p.Kind)};
+    }
+    return fields;
+}();
 
-constexpr int32_t RingModField = 12;
 constexpr size_t KeyWidth = 11;
 
 bool IsDigit(char c) noexcept
@@ -170,8 +165,12 @@ int32_t FindSettingField(std::string_view key) noexcept
     for (int32_t field = 1; field <= SettingFieldCount; ++field)
         if (SameKey(key, SettingFieldKey(field)))
             return field;
-    if (SameKey(key, "OscComb"))
-        return RingModField;
+    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+    {
+        const std::string_view older = Fields[static_cast<size_t>(field - 1)].OlderKey;
+        if (!older.empty() && SameKey(key, older))
+            return field;
+    }
     return -1;
 }
 
@@ -308,34 +307,7 @@ std::string SettingValueOfLine(const std::string& line)
 
 TSettingValues SettingValuesOf(const tParams& params)
 {
-    TSettingValues v;
-    v.Tracking = params.FollowThrsh().Value();
-    v.ZCrossings = params.ZeroCrossing().Flag();
-    v.Tuning = params.Tuning().Value();
-    v.MiddleA = params.MiddleA().Value();
-    v.Scale = params.ScaleStr().Notes();
-    v.Osc1Wave = params.Osc1Wave().Wave();
-    v.Osc1Octave = params.Osc1Oct().IntValue();
-    v.Osc2Wave = params.Osc2Wave().Wave();
-    v.Osc2Octave = params.Osc2Oct().IntValue();
-    v.Osc2Detune = params.Osc2Det().Value();
-    v.Osc2Level = params.Osc2Vol().Value();
-    v.OscComb = params.OscCombMode().Mode();
-    v.FmtDrive = params.MorphShift().Value();
-    v.FmtPosition = params.MorphDrive().Value();
-    v.FmtWidth = params.MorphPos().Value();
-    v.FmtShift = params.MorphWidth().Value();
-    v.FmtBlend = params.VcdrBlend().Value();
-    v.Poles = params.FilePoles().IntValue();
-    v.Cutoff = params.FiltAmt().Value();
-    v.Resonance = params.FiltRes().Value();
-    v.FiltFollow = params.FiltFollow().Value();
-    v.FiltAttack = params.FiltSmear().Value();
-    v.PitchTrack = params.FiltPTrack().Value();
-    v.EnvFollow = params.AmpFollow().Value();
-    v.EnvAttack = params.AmpSmear().Value();
-    v.EnvGain = params.AmpGain().Value();
-    return v;
+    return ParamValuesOf(params);
 }
 
 std::string FormatSettingValue(float x)
@@ -351,44 +323,34 @@ std::string FormatSettingValue(float x)
     return text;
 }
 
-std::string FormatSettingsText(const TSettingValues& v)
+std::string FormatSettingsText(const TSettingValues& values)
 {
-    // Integers go through single precision as the reals do (exact up to 2^24).
-    auto number = [](int32_t i) { return FormatSettingValue(static_cast<float>(i)); };
-    const std::array<std::string, SettingFieldCount> values = {
-        FormatSettingValue(v.Tracking),
-        v.ZCrossings ? "Yes" : "No",
-        FormatSettingValue(v.Tuning),
-        FormatSettingValue(v.MiddleA),
-        NoteSetToText(v.Scale),
-        number(v.Osc1Wave),
-        number(v.Osc1Octave),
-        number(v.Osc2Wave),
-        number(v.Osc2Octave),
-        FormatSettingValue(v.Osc2Detune),
-        FormatSettingValue(v.Osc2Level),
-        OscCombToText(v.OscComb),
-        FormatSettingValue(v.FmtDrive),
-        FormatSettingValue(v.FmtPosition),
-        FormatSettingValue(v.FmtWidth),
-        FormatSettingValue(v.FmtShift),
-        FormatSettingValue(v.FmtBlend),
-        number(v.Poles),
-        FormatSettingValue(v.Cutoff),
-        FormatSettingValue(v.Resonance),
-        FormatSettingValue(v.FiltFollow),
-        FormatSettingValue(v.FiltAttack),
-        FormatSettingValue(v.PitchTrack),
-        FormatSettingValue(v.EnvFollow),
-        FormatSettingValue(v.EnvAttack),
-        FormatSettingValue(v.EnvGain),
-    };
     std::string text = "PresetN";
-    for (int32_t field = 1; field <= SettingFieldCount; ++field)
+    for (const TSettingField& f : Fields)
     {
+        const TParamValue& v = values[static_cast<size_t>(f.Index)];
         text += '|';
-        text += PaddedSettingKey(SettingFieldKey(field));
-        text += values[static_cast<size_t>(field - 1)];
+        text += PaddedSettingKey(f.Key);
+        switch (f.Form)
+        {
+        case sfReal:
+            text += FormatSettingValue(v.Real);
+            break;
+        case sfSwitch:
+            text += v.Flag() ? "Yes" : "No";
+            break;
+        case sfNoteList:
+            text += NoteSetToText(v.Notes());
+            break;
+        case sfWaveCode:
+        case sfInteger:
+            // Integers go through single precision as the reals do (exact up to 2^24).
+            text += FormatSettingValue(static_cast<float>(v.Typed));
+            break;
+        case sfModeText:
+            text += OscCombToText(v.Byte());
+            break;
+        }
     }
     return text;
 }

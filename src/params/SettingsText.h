@@ -2,7 +2,8 @@
 // The settings text: a whole setting of the effect on one line, a name and 26
 // "key = value" fields joined by "|", in a fixed field order (the parameters'
 // order of creation). Reading goes by position alone, never by key; writing
-// pads every key to 11 characters and follows it with "= ".
+// pads every key to 11 characters and follows it with "= ". Field order, keys
+// and value forms are those of ParamTable.
 //
 // Value forms, per field: reals (normalised values, also for the scaled kinds),
 // integers (octaves, poles, waveform codes), the switch ("Yes"/"No", read by
@@ -13,6 +14,8 @@
 // Everything here is [ui]: it allocates and may throw EConvertError.
 
 #include "params/NoteSet.h"
+#include "params/ParamTable.h"
+#include "params/ParamValue.h"
 #include "params/tParams.h"
 
 #include <cstdint>
@@ -23,7 +26,7 @@
 namespace quillorn
 {
 
-constexpr int32_t SettingFieldCount = 26;
+constexpr int32_t SettingFieldCount = ParamCount;
 
 enum TSettingForm : int32_t
 {
@@ -35,6 +38,28 @@ enum TSettingForm : int32_t
     sfModeText,
 };
 
+// The value form of a parameter kind in the text.
+constexpr TSettingForm SettingFormOf(TParamKind kind)
+{
+    switch (kind)
+    {
+    case pkBasic:
+    case pkScaledReal:
+        return sfReal;
+    case pkLogical:
+        return sfSwitch;
+    case pkNoteSet:
+        return sfNoteList;
+    case pkWaveForm:
+        return sfWaveCode;
+    case pkScaledInt:
+        return sfInteger;
+    case pkOscComb:
+        return sfModeText;
+    }
+    return sfReal;
+}
+
 // The key of field 1..26 as written, without padding ("Tracking", "RingMod",
 // "FmtPosition"); the empty text outside 1..26.
 const char* SettingFieldKey(int32_t field) noexcept;
@@ -45,8 +70,9 @@ int32_t SettingFieldIndex(int32_t field) noexcept;
 // The value form of field 1..26 (sfReal outside).
 TSettingForm SettingFieldForm(int32_t field) noexcept;
 
-// The field whose key is key, compared without regard to case; "OscComb" is
-// accepted for "RingMod", the key the factory presets use. -1 when unknown.
+// The field whose key is key, compared without regard to case; a field's
+// older key (the factory presets write "OscComb" for "RingMod") is accepted
+// too. -1 when unknown.
 int32_t FindSettingField(std::string_view key) noexcept;
 
 // key padded with blanks to 11 characters, then "= ": the 13 characters that
@@ -78,36 +104,10 @@ std::vector<std::string> SplitSettingsLines(const std::string& text);
 // characters trimmed at both ends; a line without "=" is itself the value.
 std::string SettingValueOfLine(const std::string& line);
 
-// The 26 values of a setting in the units of the settings text, in field order.
-struct TSettingValues
-{
-    float Tracking = 0.0f;
-    bool ZCrossings = false;
-    float Tuning = 0.0f;
-    float MiddleA = 0.0f;
-    TNoteSet Scale = 0;
-    uint8_t Osc1Wave = 0;
-    int32_t Osc1Octave = 0;
-    uint8_t Osc2Wave = 0;
-    int32_t Osc2Octave = 0;
-    float Osc2Detune = 0.0f;
-    float Osc2Level = 0.0f;
-    uint8_t OscComb = 0;
-    float FmtDrive = 0.0f;
-    float FmtPosition = 0.0f;
-    float FmtWidth = 0.0f;
-    float FmtShift = 0.0f;
-    float FmtBlend = 0.0f;
-    int32_t Poles = 0;
-    float Cutoff = 0.0f;
-    float Resonance = 0.0f;
-    float FiltFollow = 0.0f;
-    float FiltAttack = 0.0f;
-    float PitchTrack = 0.0f;
-    float EnvFollow = 0.0f;
-    float EnvAttack = 0.0f;
-    float EnvGain = 0.0f;
-};
+// The 26 values of a setting in the units of the settings text, by host
+// index: normalised values for the reals, typed values for the others (the
+// values' travelling form, which is also the editor's mirror).
+using TSettingValues = TParamValues;
 
 // The values of a set: normalised values for the reals, typed values for the
 // others.

@@ -1,8 +1,10 @@
 #pragma once
 // tParams: the effect's set of 26 parameters, reachable by host index through
-// Items and by role through the accessors. The members are created in the
-// order of the settings text; Items holds the same objects in host order.
-// A freshly constructed set holds 0 in every normalised and typed value.
+// Items and by role through the accessors. Names, kinds, ranges and both
+// orders come from ParamTable: the members are created in the order of the
+// settings text, Items holds the same objects in host order, and each
+// accessor's type is the class of its row's kind. A freshly constructed set
+// holds 0 in every normalised and typed value.
 //
 // Four stored names do not follow their roles: "Morph Shift " is the morphing
 // filter's drive, "Morph Drive " its frequency position, "Morph Pos   " its
@@ -13,6 +15,7 @@
 // the user-interface thread.
 
 #include "params/ParamIndex.h"
+#include "params/ParamTable.h"
 #include "params/tBasicParam.h"
 #include "params/tLogicalParam.h"
 #include "params/tNoteSetParam.h"
@@ -22,10 +25,111 @@
 #include "params/tWaveFormParam.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace quillorn
 {
+
+// The class of each kind, and of each host index.
+template <TParamKind Kind> struct TParamClass;
+template <> struct TParamClass<pkBasic>
+{
+    using Type = tBasicParam;
+};
+template <> struct TParamClass<pkScaledReal>
+{
+    using Type = tScaledRealParam;
+};
+template <> struct TParamClass<pkScaledInt>
+{
+    using Type = tScaledIntParam;
+};
+template <> struct TParamClass<pkNoteSet>
+{
+    using Type = tNoteSetParam;
+};
+template <> struct TParamClass<pkWaveForm>
+{
+    using Type = tWaveFormParam;
+};
+template <> struct TParamClass<pkLogical>
+{
+    using Type = tLogicalParam;
+};
+template <> struct TParamClass<pkOscComb>
+{
+    using Type = tOscCombParam;
+};
+template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamSpec(Index).Kind>::Type;
+
+// The typed value that the signal processing reads, by kind: the normalised
+// value of a basic parameter, the scaled value of a scaled real, and the
+// typed field of the others. [any]
+inline float TypedValue(const tBasicParam& p) noexcept
+{
+    return p.Value();
+}
+inline float TypedValue(const tScaledRealParam& p) noexcept
+{
+    return p.Scaled();
+}
+inline int32_t TypedValue(const tScaledIntParam& p) noexcept
+{
+    return p.IntValue();
+}
+inline TNoteSet TypedValue(const tNoteSetParam& p) noexcept
+{
+    return p.Notes();
+}
+inline uint8_t TypedValue(const tWaveFormParam& p) noexcept
+{
+    return p.Wave();
+}
+inline bool TypedValue(const tLogicalParam& p) noexcept
+{
+    return p.Flag();
+}
+inline uint8_t TypedValue(const tOscCombParam& p) noexcept
+{
+    return p.Mode();
+}
+
+// The type of the typed value of host index Index.
+template <int32_t Index>
+using TypedValueOf = decltype(TypedValue(std::declval<const ParamTypeOf<Index>&>()));
+
+namespace paramset
+{
+// The parameter object of host index Index, constructed from its row.
+template <int32_t Index> ParamTypeOf<Index> MakeParam()
+{
+    using P = ParamTypeOf<Index>;
+    constexpr const TParamSpec& spec = ParamSpec(Index);
+    if constexpr (spec.Kind == pkScaledReal)
+        return P(spec.StoredName, spec.Min, spec.Max);
+    else if constexpr (spec.Kind == pkScaledInt)
+        return P(spec.StoredName, static_cast<int32_t>(spec.Min), static_cast<int32_t>(spec.Max));
+    else
+        return P(spec.StoredName);
+}
+
+// The object created at position Position (0..25).
+template <size_t Position> struct TSlot
+{
+    static constexpr int32_t Index = CreationOrder[Position];
+    TSlot() : Param(MakeParam<Index>()) {}
+    ParamTypeOf<Index> Param;
+};
+
+// All 26 slots as bases, so that they are constructed in the order of creation.
+template <class Positions> struct TSlots;
+template <size_t... Position> struct TSlots<std::index_sequence<Position...>> : TSlot<Position>...
+{
+};
+} // namespace paramset
 
 class tParams
 {
@@ -39,6 +143,19 @@ public:
     tBaseParam& Items(int32_t i) noexcept { return *FItems[static_cast<size_t>(i)]; }
     const tBaseParam& Items(int32_t i) const noexcept { return *FItems[static_cast<size_t>(i)]; }
 
+    // [any] The parameter with host index Index, as its kind.
+    template <int32_t Index> ParamTypeOf<Index>& Item() noexcept
+    {
+        return static_cast<paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+    }
+    template <int32_t Index> const ParamTypeOf<Index>& Item() const noexcept
+    {
+        return static_cast<const paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+    }
+
+    // [any] The typed value of host index Index (TypedValue of its kind).
+    template <int32_t Index> auto Typed() const noexcept { return TypedValue(Item<Index>()); }
+
     // [ui] Reads a settings text into the set: the name line into PresetName,
     // then the 26 fields by position. Throws EConvertError on a real or
     // integer field that is not a number; the name and the fields before it
@@ -49,91 +166,90 @@ public:
     const std::string& PresetName() const noexcept { return FPresetName; }
 
     // [any] The parameters by role, in the order of creation.
-    tBasicParam& FollowThrsh() noexcept { return FFollowThrsh; }
-    tLogicalParam& ZeroCrossing() noexcept { return FZeroCrossing; }
-    tBasicParam& Tuning() noexcept { return FTuning; }
-    tScaledRealParam& MiddleA() noexcept { return FMiddleA; }
-    tNoteSetParam& ScaleStr() noexcept { return FScaleStr; }
-    tWaveFormParam& Osc1Wave() noexcept { return FOsc1Wave; }
-    tScaledIntParam& Osc1Oct() noexcept { return FOsc1Oct; }
-    tWaveFormParam& Osc2Wave() noexcept { return FOsc2Wave; }
-    tScaledIntParam& Osc2Oct() noexcept { return FOsc2Oct; }
-    tScaledRealParam& Osc2Det() noexcept { return FOsc2Det; }
-    tBasicParam& Osc2Vol() noexcept { return FOsc2Vol; }
-    tOscCombParam& OscCombMode() noexcept { return FOscCombMode; }
-    tBasicParam& MorphShift() noexcept { return FMorphShift; }
-    tBasicParam& MorphDrive() noexcept { return FMorphDrive; }
-    tBasicParam& MorphPos() noexcept { return FMorphPos; }
-    tScaledRealParam& MorphWidth() noexcept { return FMorphWidth; }
-    tBasicParam& VcdrBlend() noexcept { return FVcdrBlend; }
-    tScaledIntParam& FilePoles() noexcept { return FFilePoles; }
-    tBasicParam& FiltAmt() noexcept { return FFiltAmt; }
-    tBasicParam& FiltRes() noexcept { return FFiltRes; }
-    tBasicParam& FiltFollow() noexcept { return FFiltFollow; }
-    tBasicParam& FiltSmear() noexcept { return FFiltSmear; }
-    tBasicParam& FiltPTrack() noexcept { return FFiltPTrack; }
-    tBasicParam& AmpFollow() noexcept { return FAmpFollow; }
-    tBasicParam& AmpSmear() noexcept { return FAmpSmear; }
-    tScaledRealParam& AmpGain() noexcept { return FAmpGain; }
+    ParamTypeOf<piFollowThrsh>& FollowThrsh() noexcept { return Item<piFollowThrsh>(); }
+    ParamTypeOf<piZeroCrossing>& ZeroCrossing() noexcept { return Item<piZeroCrossing>(); }
+    ParamTypeOf<piTuning>& Tuning() noexcept { return Item<piTuning>(); }
+    ParamTypeOf<piMiddleA>& MiddleA() noexcept { return Item<piMiddleA>(); }
+    ParamTypeOf<piScaleStr>& ScaleStr() noexcept { return Item<piScaleStr>(); }
+    ParamTypeOf<piOsc1Wave>& Osc1Wave() noexcept { return Item<piOsc1Wave>(); }
+    ParamTypeOf<piOsc1Oct>& Osc1Oct() noexcept { return Item<piOsc1Oct>(); }
+    ParamTypeOf<piOsc2Wave>& Osc2Wave() noexcept { return Item<piOsc2Wave>(); }
+    ParamTypeOf<piOsc2Oct>& Osc2Oct() noexcept { return Item<piOsc2Oct>(); }
+    ParamTypeOf<piOsc2Det>& Osc2Det() noexcept { return Item<piOsc2Det>(); }
+    ParamTypeOf<piOsc2Vol>& Osc2Vol() noexcept { return Item<piOsc2Vol>(); }
+    ParamTypeOf<piOscCombMode>& OscCombMode() noexcept { return Item<piOscCombMode>(); }
+    ParamTypeOf<piMorphShift>& MorphShift() noexcept { return Item<piMorphShift>(); }
+    ParamTypeOf<piMorphDrive>& MorphDrive() noexcept { return Item<piMorphDrive>(); }
+    ParamTypeOf<piMorphPos>& MorphPos() noexcept { return Item<piMorphPos>(); }
+    ParamTypeOf<piMorphWidth>& MorphWidth() noexcept { return Item<piMorphWidth>(); }
+    ParamTypeOf<piVcdrBlend>& VcdrBlend() noexcept { return Item<piVcdrBlend>(); }
+    ParamTypeOf<piFilePoles>& FilePoles() noexcept { return Item<piFilePoles>(); }
+    ParamTypeOf<piFiltAmt>& FiltAmt() noexcept { return Item<piFiltAmt>(); }
+    ParamTypeOf<piFiltRes>& FiltRes() noexcept { return Item<piFiltRes>(); }
+    ParamTypeOf<piFiltFollow>& FiltFollow() noexcept { return Item<piFiltFollow>(); }
+    ParamTypeOf<piFiltSmear>& FiltSmear() noexcept { return Item<piFiltSmear>(); }
+    ParamTypeOf<piFiltPTrack>& FiltPTrack() noexcept { return Item<piFiltPTrack>(); }
+    ParamTypeOf<piAmpFollow>& AmpFollow() noexcept { return Item<piAmpFollow>(); }
+    ParamTypeOf<piAmpSmear>& AmpSmear() noexcept { return Item<piAmpSmear>(); }
+    ParamTypeOf<piAmpGain>& AmpGain() noexcept { return Item<piAmpGain>(); }
 
-    const tBasicParam& FollowThrsh() const noexcept { return FFollowThrsh; }
-    const tLogicalParam& ZeroCrossing() const noexcept { return FZeroCrossing; }
-    const tBasicParam& Tuning() const noexcept { return FTuning; }
-    const tScaledRealParam& MiddleA() const noexcept { return FMiddleA; }
-    const tNoteSetParam& ScaleStr() const noexcept { return FScaleStr; }
-    const tWaveFormParam& Osc1Wave() const noexcept { return FOsc1Wave; }
-    const tScaledIntParam& Osc1Oct() const noexcept { return FOsc1Oct; }
-    const tWaveFormParam& Osc2Wave() const noexcept { return FOsc2Wave; }
-    const tScaledIntParam& Osc2Oct() const noexcept { return FOsc2Oct; }
-    const tScaledRealParam& Osc2Det() const noexcept { return FOsc2Det; }
-    const tBasicParam& Osc2Vol() const noexcept { return FOsc2Vol; }
-    const tOscCombParam& OscCombMode() const noexcept { return FOscCombMode; }
-    const tBasicParam& MorphShift() const noexcept { return FMorphShift; }
-    const tBasicParam& MorphDrive() const noexcept { return FMorphDrive; }
-    const tBasicParam& MorphPos() const noexcept { return FMorphPos; }
-    const tScaledRealParam& MorphWidth() const noexcept { return FMorphWidth; }
-    const tBasicParam& VcdrBlend() const noexcept { return FVcdrBlend; }
-    const tScaledIntParam& FilePoles() const noexcept { return FFilePoles; }
-    const tBasicParam& FiltAmt() const noexcept { return FFiltAmt; }
-    const tBasicParam& FiltRes() const noexcept { return FFiltRes; }
-    const tBasicParam& FiltFollow() const noexcept { return FFiltFollow; }
-    const tBasicParam& FiltSmear() const noexcept { return FFiltSmear; }
-    const tBasicParam& FiltPTrack() const noexcept { return FFiltPTrack; }
-    const tBasicParam& AmpFollow() const noexcept { return FAmpFollow; }
-    const tBasicParam& AmpSmear() const noexcept { return FAmpSmear; }
-    const tScaledRealParam& AmpGain() const noexcept { return FAmpGain; }
+    const ParamTypeOf<piFollowThrsh>& FollowThrsh() const noexcept { return Item<piFollowThrsh>(); }
+    const ParamTypeOf<piZeroCrossing>& ZeroCrossing() const noexcept
+    {
+        return Item<piZeroCrossing>();
+    }
+    const ParamTypeOf<piTuning>& Tuning() const noexcept { return Item<piTuning>(); }
+    const ParamTypeOf<piMiddleA>& MiddleA() const noexcept { return Item<piMiddleA>(); }
+    const ParamTypeOf<piScaleStr>& ScaleStr() const noexcept { return Item<piScaleStr>(); }
+    const ParamTypeOf<piOsc1Wave>& Osc1Wave() const noexcept { return Item<piOsc1Wave>(); }
+    const ParamTypeOf<piOsc1Oct>& Osc1Oct() const noexcept { return Item<piOsc1Oct>(); }
+    const ParamTypeOf<piOsc2Wave>& Osc2Wave() const noexcept { return Item<piOsc2Wave>(); }
+    const ParamTypeOf<piOsc2Oct>& Osc2Oct() const noexcept { return Item<piOsc2Oct>(); }
+    const ParamTypeOf<piOsc2Det>& Osc2Det() const noexcept { return Item<piOsc2Det>(); }
+    const ParamTypeOf<piOsc2Vol>& Osc2Vol() const noexcept { return Item<piOsc2Vol>(); }
+    const ParamTypeOf<piOscCombMode>& OscCombMode() const noexcept { return Item<piOscCombMode>(); }
+    const ParamTypeOf<piMorphShift>& MorphShift() const noexcept { return Item<piMorphShift>(); }
+    const ParamTypeOf<piMorphDrive>& MorphDrive() const noexcept { return Item<piMorphDrive>(); }
+    const ParamTypeOf<piMorphPos>& MorphPos() const noexcept { return Item<piMorphPos>(); }
+    const ParamTypeOf<piMorphWidth>& MorphWidth() const noexcept { return Item<piMorphWidth>(); }
+    const ParamTypeOf<piVcdrBlend>& VcdrBlend() const noexcept { return Item<piVcdrBlend>(); }
+    const ParamTypeOf<piFilePoles>& FilePoles() const noexcept { return Item<piFilePoles>(); }
+    const ParamTypeOf<piFiltAmt>& FiltAmt() const noexcept { return Item<piFiltAmt>(); }
+    const ParamTypeOf<piFiltRes>& FiltRes() const noexcept { return Item<piFiltRes>(); }
+    const ParamTypeOf<piFiltFollow>& FiltFollow() const noexcept { return Item<piFiltFollow>(); }
+    const ParamTypeOf<piFiltSmear>& FiltSmear() const noexcept { return Item<piFiltSmear>(); }
+    const ParamTypeOf<piFiltPTrack>& FiltPTrack() const noexcept { return Item<piFiltPTrack>(); }
+    const ParamTypeOf<piAmpFollow>& AmpFollow() const noexcept { return Item<piAmpFollow>(); }
+    const ParamTypeOf<piAmpSmear>& AmpSmear() const noexcept { return Item<piAmpSmear>(); }
+    const ParamTypeOf<piAmpGain>& AmpGain() const noexcept { return Item<piAmpGain>(); }
 
 private:
-    // Declared in the order of creation, which is the order of construction.
-    tBasicParam FFollowThrsh;
-    tLogicalParam FZeroCrossing;
-    tBasicParam FTuning;
-    tScaledRealParam FMiddleA;
-    tNoteSetParam FScaleStr;
-    tWaveFormParam FOsc1Wave;
-    tScaledIntParam FOsc1Oct;
-    tWaveFormParam FOsc2Wave;
-    tScaledIntParam FOsc2Oct;
-    tScaledRealParam FOsc2Det;
-    tBasicParam FOsc2Vol;
-    tOscCombParam FOscCombMode;
-    tBasicParam FMorphShift;
-    tBasicParam FMorphDrive;
-    tBasicParam FMorphPos;
-    tScaledRealParam FMorphWidth;
-    tBasicParam FVcdrBlend;
-    tScaledIntParam FFilePoles;
-    tBasicParam FFiltAmt;
-    tBasicParam FFiltRes;
-    tBasicParam FFiltFollow;
-    tBasicParam FFiltSmear;
-    tBasicParam FFiltPTrack;
-    tBasicParam FAmpFollow;
-    tBasicParam FAmpSmear;
-    tScaledRealParam FAmpGain;
+    template <size_t... Index> void FillItems(std::index_sequence<Index...>) noexcept
+    {
+        ((FItems[Index] = &Item<static_cast<int32_t>(Index)>()), ...);
+    }
 
-    std::array<tBaseParam*, ParamCount> FItems;
+    // The objects, constructed in the order of creation.
+    paramset::TSlots<std::make_index_sequence<ParamCount>> FSlots;
+    std::array<tBaseParam*, ParamCount> FItems{};
     std::string FPresetName;
 };
+
+// Calls f with the parameter of host index index (0..25) of params, as the
+// class of its kind (const when params is); nothing for any other index.
+template <class Params, class F> void VisitParam(Params& params, int32_t index, F&& f)
+{
+    using TVisitor = std::remove_reference_t<F>;
+    using TCall = void (*)(Params&, TVisitor&);
+    static constexpr std::array<TCall, ParamCount> Calls =
+        []<size_t... Index>(std::index_sequence<Index...>)
+    {
+        return std::array<TCall, ParamCount>{
+            +[](Params& p, TVisitor& g) { g(p.template Item<static_cast<int32_t>(Index)>()); }...};
+    }
+    (std::make_index_sequence<ParamCount>{});
+    if (index >= 0 && index < ParamCount)
+        Calls[static_cast<size_t>(index)](params, f);
+}
 
 } // namespace quillorn

@@ -107,7 +107,7 @@ void tScaleQuantiser::Publish() noexcept
     FBack = static_cast<uint8_t>(FMiddle.exchange(handed, std::memory_order_acq_rel) & IndexMask);
 }
 
-float tScaleQuantiser::SnapToScale(float frequency) const noexcept
+float tScaleQuantiser::SnapToScale(float frequency) noexcept
 {
     if ((FMiddle.load(std::memory_order_relaxed) & FreshBit) != 0)
     {

@@ -8,14 +8,15 @@
 //
 // Threads: SetScale and the table accessors run on one user-interface thread
 // at a time; SnapToScale runs on one streaming thread at a time, concurrently
-// with SetScale. The two meet in a triple buffer of three fixed tables:
-// SetScale builds the new table in the spare one it owns, then publishes it by
-// exchanging its index (with a "fresh" bit) into the shared middle slot and
-// takes the previous middle table as its next spare. SnapToScale, when the
-// middle slot is fresh, exchanges it for the table it was reading. Each side
-// only ever writes or reads tables it holds, so a reader never sees a table
-// half built and no table in use is overwritten; both sides are one atomic
-// exchange, so the reader is wait-free, and nothing allocates or locks.
+// with SetScale. A quantiser has a single reader: SnapToScale takes over the
+// table published last and keeps it as its own, so it changes the quantiser
+// and is not const, and a const quantiser offers only the table accessors. The two meet in a triple
+// buffer of three fixed tables: SetScale builds the new table in the spare one it owns, then
+// publishes it by exchanging its index (with a "fresh" bit) into the shared middle slot and takes
+// the previous middle table as its next spare. SnapToScale, when the middle slot is fresh,
+// exchanges it for the table it was reading. Each side only ever writes or reads tables it holds,
+// so a reader never sees a table half built and no table in use is overwritten; both sides are one
+// atomic exchange, so the reader is wait-free, and nothing allocates or locks.
 
 #include <array>
 #include <atomic>
@@ -44,8 +45,9 @@ public:
     void SetScale(uint16_t noteSet, float reference, float lower, float upper) noexcept;
 
     // [audio] The frequency (Hz) of the nearest enabled entry, or the input
-    // unchanged when no entry is enabled.
-    float SnapToScale(float frequency) const noexcept;
+    // unchanged when no entry is enabled. Only the quantiser's one reader
+    // calls it.
+    float SnapToScale(float frequency) noexcept;
 
     // [ui] The table published by the last SetScale; entry indexes run from
     // 0 to EntryCount() - 1 in ascending frequency.
@@ -85,10 +87,10 @@ private:
     std::array<tTable, 3> FTables{};
     // Middle slot: index of the table handed over, plus FreshBit while the
     // reader has not taken it yet.
-    mutable std::atomic<uint8_t> FMiddle{1};
-    uint8_t FBack = 2;          // writer's spare table
-    uint8_t FLatest = 0;        // writer: table published last
-    mutable uint8_t FFront = 0; // reader: table being read
+    std::atomic<uint8_t> FMiddle{1};
+    uint8_t FBack = 2;   // writer's spare table
+    uint8_t FLatest = 0; // writer: table published last
+    uint8_t FFront = 0;  // reader: table being read
 };
 
 } // namespace quillorn

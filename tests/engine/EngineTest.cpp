@@ -48,10 +48,19 @@ TEST(Engine, StartsWithPresetOneInTheParametersOnly)
 TEST(Engine, ScaleAndMiddleAReachTheQuantiserAtOnce)
 {
     tQuillorn fx;
+    // The table the quantiser has published (its reader belongs to the
+    // processing): the A between 400 and 500 Hz is the new middle A.
+    const tScaleQuantiser& q = fx.Quantiser();
     fx.SetParameter(2, 1.0f);
-    EXPECT_FLOAT_EQ(fx.Quantiser().SnapToScale(450.0f), 444.0f);
+    float middleA = 0.0f;
+    for (int32_t i = 0; i < q.EntryCount(); ++i)
+        if (q.EntryNote(i) == 0 && q.EntryFrequency(i) > 400.0f && q.EntryFrequency(i) < 500.0f)
+            middleA = q.EntryFrequency(i);
+    EXPECT_FLOAT_EQ(middleA, 444.0f);
     fx.SetParameter(3, 0.0f);
-    EXPECT_EQ(fx.Quantiser().SnapToScale(450.0f), 450.0f) << "empty scale";
+    EXPECT_EQ(q.NoteSet(), 0) << "empty scale";
+    for (int32_t i = 0; i < q.EntryCount(); ++i)
+        EXPECT_FALSE(q.EntryEnabled(i)) << i;
     fx.SetParameter(15, 0.5f);
     EXPECT_EQ(fx.Params().FilePoles().IntValue(), 2);
     EXPECT_EQ(fx.GetParameter(15), 0.5f);

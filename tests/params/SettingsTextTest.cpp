@@ -457,64 +457,58 @@ TEST(SettingsText, RandomSettingsSurviveWriteAndRead)
 {
     std::mt19937 random(20261222);
     std::uniform_real_distribution<float> real(-0.2f, 1.2f);
-    std::uniform_int_distribution<int32_t> octave(-3, 3), poles(0, 4), wave(0, 3), mode(0, 2),
-        mask(0, 4095), coin(0, 1);
+    std::uniform_int_distribution<int32_t> wave(0, 3), mode(0, 2), mask(0, 4095), coin(0, 1);
     // Three decimals, plus the rounding of the value read back to single.
     constexpr float Tolerance = 0.0005f + 1e-6f;
     for (int n = 0; n < 300; ++n)
     {
         TSettingValues v;
-        v.Tracking = real(random);
-        v.ZCrossings = coin(random) != 0;
-        v.Tuning = real(random);
-        v.MiddleA = real(random);
-        v.Scale = static_cast<TNoteSet>(mask(random));
-        v.Osc1Wave = static_cast<uint8_t>(wave(random));
-        v.Osc1Octave = octave(random);
-        v.Osc2Wave = static_cast<uint8_t>(wave(random));
-        v.Osc2Octave = octave(random);
-        v.Osc2Detune = real(random);
-        v.Osc2Level = real(random);
-        v.OscComb = static_cast<uint8_t>(mode(random));
-        v.FmtDrive = real(random);
-        v.FmtPosition = real(random);
-        v.FmtWidth = real(random);
-        v.FmtShift = real(random);
-        v.FmtBlend = real(random);
-        v.Poles = poles(random);
-        v.Cutoff = real(random);
-        v.Resonance = real(random);
-        v.FiltFollow = real(random);
-        v.FiltAttack = real(random);
-        v.PitchTrack = real(random);
-        v.EnvFollow = real(random);
-        v.EnvAttack = real(random);
-        v.EnvGain = real(random);
+        for (int32_t i = 0; i < ParamCount; ++i)
+        {
+            const TParamSpec& spec = ParamSpec(i);
+            TParamValue& x = v[static_cast<size_t>(i)];
+            switch (spec.Kind)
+            {
+            case pkBasic:
+            case pkScaledReal:
+                x = TParamValue::OfReal(real(random));
+                break;
+            case pkScaledInt:
+            {
+                // One step beyond the range on either side.
+                std::uniform_int_distribution<int32_t> octave(static_cast<int32_t>(spec.Min) - 1,
+                                                              static_cast<int32_t>(spec.Max) + 1);
+                x = TParamValue::OfInteger(octave(random));
+                break;
+            }
+            case pkNoteSet:
+                x = TParamValue::OfNotes(static_cast<TNoteSet>(mask(random)));
+                break;
+            case pkWaveForm:
+                x = TParamValue::OfInteger(wave(random));
+                break;
+            case pkOscComb:
+                x = TParamValue::OfByte(static_cast<uint8_t>(mode(random)));
+                break;
+            case pkLogical:
+                x = TParamValue::OfFlag(coin(random) != 0);
+                break;
+            }
+        }
 
         tParams p;
         p.LoadFromText(FormatSettingsText(v));
         const TSettingValues r = SettingValuesOf(p);
         ASSERT_EQ(p.PresetName(), "PresetN");
-        EXPECT_EQ(r.ZCrossings, v.ZCrossings);
-        EXPECT_EQ(r.Scale, v.Scale);
-        EXPECT_EQ(r.Osc1Wave, v.Osc1Wave);
-        EXPECT_EQ(r.Osc2Wave, v.Osc2Wave);
-        EXPECT_EQ(r.Osc1Octave, v.Osc1Octave);
-        EXPECT_EQ(r.Osc2Octave, v.Osc2Octave);
-        EXPECT_EQ(r.Poles, v.Poles);
-        EXPECT_EQ(r.OscComb, v.OscComb);
-        const std::pair<float, float> reals[] = {
-            {r.Tracking, v.Tracking},       {r.Tuning, v.Tuning},
-            {r.MiddleA, v.MiddleA},         {r.Osc2Detune, v.Osc2Detune},
-            {r.Osc2Level, v.Osc2Level},     {r.FmtDrive, v.FmtDrive},
-            {r.FmtPosition, v.FmtPosition}, {r.FmtWidth, v.FmtWidth},
-            {r.FmtShift, v.FmtShift},       {r.FmtBlend, v.FmtBlend},
-            {r.Cutoff, v.Cutoff},           {r.Resonance, v.Resonance},
-            {r.FiltFollow, v.FiltFollow},   {r.FiltAttack, v.FiltAttack},
-            {r.PitchTrack, v.PitchTrack},   {r.EnvFollow, v.EnvFollow},
-            {r.EnvAttack, v.EnvAttack},     {r.EnvGain, v.EnvGain}};
-        for (const auto& [read, written] : reals)
-            EXPECT_NEAR(read, written, Tolerance);
+        for (int32_t i = 0; i < ParamCount; ++i)
+        {
+            const TParamValue& read = r[static_cast<size_t>(i)];
+            const TParamValue& written = v[static_cast<size_t>(i)];
+            if (ValueFormOf(i) == vfReal)
+                EXPECT_NEAR(read.Real, written.Real, Tolerance) << i;
+            else
+                EXPECT_EQ(read.Typed, written.Typed) << i;
+        }
         // The set's own text gives the same text again.
         EXPECT_EQ(FormatSettingsText(p), FormatSettingsText(v));
     }

@@ -180,10 +180,17 @@ TEST(ThreadSafety, ScaleSetOnTwoThreadsEndsWithTheLastValues)
     tScaleQuantiser reference;
     reference.SetScale(fx.Params().ScaleStr().Notes(), fx.Params().MiddleA().Scaled(), 80.0f,
                        1000.0f);
-    int differences = 0;
-    for (float f = 60.0f; f < 1100.0f; f *= 1.003f)
-        differences += fx.Quantiser().SnapToScale(f) != reference.SnapToScale(f);
-    EXPECT_EQ(differences, 0);
+    // The published table, entry by entry (the effect's reader belongs to its
+    // processing).
+    const tScaleQuantiser& q = fx.Quantiser();
+    ASSERT_EQ(q.EntryCount(), reference.EntryCount());
+    EXPECT_EQ(q.NoteSet(), reference.NoteSet());
+    for (int32_t i = 0; i < q.EntryCount(); ++i)
+    {
+        EXPECT_EQ(q.EntryFrequency(i), reference.EntryFrequency(i)) << i;
+        EXPECT_EQ(q.EntryNote(i), reference.EntryNote(i)) << i;
+        EXPECT_EQ(q.EntryEnabled(i), reference.EntryEnabled(i)) << i;
+    }
 }
 
 } // namespace

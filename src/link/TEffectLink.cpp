@@ -1,0 +1,10 @@
+#include "link/TEffectLink.h"
+
+namespace quillorn
+{
+
+TEffectLink::TEffectLink() : FSelf(std::make_shared<char>(), this) {}
+
+TEffectLink::~TEffectLink() = default;
+
+} // namespace quillorn
