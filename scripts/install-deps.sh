@@ -11,6 +11,7 @@ packages=(
     libsndfile1-dev sox espeak-ng
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
     libpng-dev
+    lv2-dev liblilv-dev lilv-utils sordi lv2file
 )
 packages+=("$@")
 

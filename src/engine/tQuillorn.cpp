@@ -5,6 +5,8 @@
 #include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
 
+#include <algorithm>
+
 namespace quillorn
 {
 
@@ -77,6 +79,30 @@ int32_t tQuillorn::StopTransform()
     FInputChannel.Clear();
     FPitchTracker.Reset();
     return 0;
+}
+
+void tQuillorn::PrepareBuffers(int32_t maxFrames)
+{
+    const int32_t hostFrames = std::max(maxFrames, FBlockLength);
+    // ProcessBlock works on pieces of at most this many samples.
+    const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);
+    FHostBlock.SetCapacity(hostFrames);
+    FInBlock.SetCapacity(FBlockLength);
+    FOutBlock.SetCapacity(FBlockLength);
+    if (hostFrames > maxPiece)
+        FPiece.SetCapacity(maxPiece);
+    const int32_t piece = std::min(hostFrames, maxPiece);
+    FSynthBlock.SetCapacity(piece);
+    FVocoderInput.SetCapacity(piece);
+    // The channels copy whichever block they frame, at its capacity.
+    const int32_t copy = std::max({FHostBlock.Capacity(), FInBlock.Capacity(), FPiece.Capacity(),
+                                   FSynthBlock.Capacity(), FVocoderInput.Capacity()});
+    const int32_t frameSize = FrameSizeFor(FRateFactor);
+    for (TChannel* channel : {&FAnalysisChannel, &FSynthChannel, &FInputChannel})
+    {
+        channel->SetFrameSize(frameSize);
+        channel->ReserveBlock(copy);
+    }
 }
 
 void tQuillorn::UpdateRateSettings()
