@@ -12,6 +12,7 @@ packages=(
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
     libpng-dev
     lv2-dev liblilv-dev lilv-utils sordi lv2file
+    jackd2 libjack-jackd2-dev
 )
 packages+=("$@")
 
