@@ -83,21 +83,26 @@ std::string TJackClient::NoServerMessage()
 
 TJackClient::TJackClient(const std::string& name, bool exactName)
 {
-    // JackNoStartServer: never start a server, whatever JACK_START_SERVER says.
-    const int options = JackNoStartServer | (exactName ? JackUseExactName : 0);
+    // JackNoStartServer: never start a server, whatever JACK_START_SERVER
+    // says. A name in use is told by the server's renaming the client (with
+    // JackUseExactName it would only say that it failed).
     jack_status_t status{};
-    FClient = jack_client_open(name.c_str(), static_cast<jack_options_t>(options), &status);
-    if (FClient != nullptr)
-        return;
-    if ((status & JackNameNotUnique) != 0)
+    FClient = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    if (FClient != nullptr && exactName && (status & JackNameNotUnique) != 0)
+    {
+        jack_client_close(FClient);
+        FClient = nullptr;
         throw TCliError("a JACK client named '" + name +
                         "' is already running; give another name with --name");
+    }
+    if (FClient != nullptr)
+        return;
     if ((status & JackServerFailed) != 0)
         throw TCliError(NoServerMessage());
     if ((status & JackVersionError) != 0)
         throw TCliError("the JACK server speaks another version of the protocol than this "
                         "program's libjack; install libjack from the same release as the server");
-    std::string reason = LastLibraryError();
+    const std::string reason = LastLibraryError();
     throw TCliError("the JACK server refused the client '" + name + "'" +
                     (reason.empty() ? std::string() : " (" + reason + ")"));
 }
