@@ -109,7 +109,8 @@ TEST(LiveEngine, AllocatesNothingOnTheAudioPath)
     auto play = [&](int32_t n, int periods)
     {
         for (int p = 0; p < periods; ++p)
-            engine.Process(x.data() + (p * n) % (x.size() - 8192), left.data(), right.data(), n);
+            engine.Process(x.data() + static_cast<size_t>(p * n) % (x.size() - 8192), left.data(),
+                           right.data(), n);
     };
     play(256, 40);
     // Resize allocates, on its own thread; taking the block over does not,
