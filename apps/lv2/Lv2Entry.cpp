@@ -4,6 +4,7 @@
 
 #include "Lv2PortLayout.h"
 #include "TLv2Plugin.h"
+#include "params/FactoryPresets.h"
 
 #include <lv2/core/lv2.h>
 
@@ -19,8 +20,7 @@ TLv2Plugin* PluginOf(LV2_Handle handle)
     return static_cast<TLv2Plugin*>(handle);
 }
 
-LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
-                       const LV2_Feature* const*)
+LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*)
 {
     try
     {
@@ -82,6 +82,13 @@ const LV2_Descriptor Descriptor = {quillorn::lv2::PluginUri,
                                    Deactivate,
                                    Cleanup,
                                    ExtensionData};
+
+// The factory settings texts, built when the first effect is made, are
+// released when the host unloads the plug-in.
+__attribute__((destructor)) void Lv2Unload()
+{
+    quillorn::ReleaseFactoryPresets();
+}
 
 } // namespace
 

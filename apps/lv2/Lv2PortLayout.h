@@ -25,7 +25,7 @@ constexpr uint32_t FirstControlPort = 2;
 // for every other.
 constexpr uint32_t PortsOfParam(int32_t index)
 {
-    return ParamSpec(index).Kind == pkNoteSet ? static_cast<uint32_t>(NoteCount) : 1u;
+    return ParamInfo(index).Kind == pkNoteSet ? static_cast<uint32_t>(NoteCount) : 1u;
 }
 
 // The first control input port of parameter index 0..ParamCount (the end).

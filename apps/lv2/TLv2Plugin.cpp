@@ -49,7 +49,7 @@ void TLv2Plugin::ApplyControls() noexcept
         }
         if (!changed)
             continue;
-        if (ParamSpec(index).Kind == pkNoteSet)
+        if (ParamInfo(index).Kind == pkNoteSet)
         {
             TNoteSet notes = 0;
             for (int32_t note = 0; note < NoteCount; ++note)

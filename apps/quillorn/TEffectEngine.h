@@ -3,6 +3,11 @@
 // rather than through the exports, for what only it can tell: its block
 // length and the control points of its last processed block. Every call runs
 // in the library's floating-point mode. Thread: one thread at a time.
+//
+// This is the program's only way into its linked copy of the engine, and it
+// never loads the plug-in library: a command uses either this or the
+// library's exports, so that each command sees one copy of the library's
+// globals.
 
 #include "engine/tControlPoint.h"
 #include "host/QuillornExports.h"

@@ -42,6 +42,10 @@ public:
     void ReserveBlock(int32_t capacity);
     // [audio] Silences Data, History, Tail and the block copy.
     void Clear() noexcept;
+    // [audio] Silences each of those buffers that holds a NaN or an
+    // infinity, which the carried samples and the tail would otherwise bring
+    // into the frames of later blocks; finite buffers stay as they are.
+    void ClearNonFinite() noexcept;
 
     // [audio] Assembles frame k of source in Data; clear first silences Data
     // for frames that hold fewer than S samples. Frame 1 takes a private copy

@@ -2,6 +2,7 @@
 
 #include "engine/tQuillorn.h"
 
+#include "dsp/FrequencyAnalysis.h"
 #include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
 
@@ -30,6 +31,9 @@ tQuillorn::tQuillorn()
     SetSupportedFormats(ByteSetOf(fmtFloat32) | ByteSetOf(fmtPCM16));
     FRateFactor = 1;
     FBlockMode = bmUndecided;
+    // The FFT's tables are built here, not by the first transform on the
+    // audio thread.
+    PrepareFrequencyTables();
     UpdateRateSettings();
     // Factory preset 1 goes into the parameter set only: the host's store and
     // the dirty flag stay as they are.
@@ -47,8 +51,13 @@ TDelphiDirectXPluginBase* tQuillorn::CreateInstance()
 int32_t tQuillorn::SetInputFormat(const TWaveFormatEx* format)
 {
     const int32_t result = TDelphiDirectXPluginBase::SetInputFormat(format);
-    UpdateRateSettings();
-    FFormatSet = true;
+    // A format that CheckInputFormat refuses counts as no format at all: the
+    // host's buffer need not hold what the transform would read and write
+    // for it, so its samples are left untouched until an accepted format is
+    // set.
+    FFormatSet = format != nullptr && CheckInputFormat(format) != 0;
+    if (FFormatSet)
+        UpdateRateSettings();
     return result;
 }
 
@@ -64,7 +73,7 @@ int32_t tQuillorn::SetParameter(int32_t index, float value)
     if (index >= 0 && index < ParamCount)
     {
         FParams.Items(index).SetValue(value);
-        if (ParamSpec(index).FeedsQuantiser)
+        if (ParamInfo(index).FeedsQuantiser)
             UpdateScale();
     }
     TDelphiDirectXPluginBase::SetParameter(index, value);
@@ -78,6 +87,7 @@ int32_t tQuillorn::StopTransform()
     FSynthChannel.Clear();
     FInputChannel.Clear();
     FPitchTracker.Reset();
+    ResetNonFiniteState();
     return 0;
 }
 

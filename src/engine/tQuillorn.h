@@ -30,6 +30,7 @@
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
+#include "platform/ThreadIdentity.h"
 
 #include <array>
 #include <atomic>
@@ -149,6 +150,10 @@ private:
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept;
     void CarryOver() noexcept;
+    // Filter, limiter, tracker, channel and oscillator state that is NaN or
+    // infinite (left by values far outside their range, or by such samples)
+    // is reset, so that the next block sounds again; finite state stays.
+    void ResetNonFiniteState() noexcept;
     tBlockSnapshot TakeSnapshot() const noexcept;
     // One block of at most 1023 frames.
     void ProcessPiece(tSmartBuffer& block) noexcept;
@@ -205,7 +210,7 @@ private:
     // (bit i for host index i).
     uint32_t FStatusShown = 0;
     uint32_t FAccumulationShown = 0;
-    std::atomic<uint64_t> FEditorThread{0};
+    std::atomic<TThreadId> FEditorThread{NoThreadId};
     std::atomic<uint32_t> FChangedParams{0};
     // UpdateScale from several threads: a rebuild is asked for, and one
     // thread at a time carries the requests out.

@@ -11,6 +11,10 @@
 namespace quillorn
 {
 
+static_assert(std::atomic<uint64_t>::is_always_lock_free &&
+                  std::atomic<uint32_t>::is_always_lock_free,
+              "the audio thread's records must be lock-free");
+
 namespace
 {
 

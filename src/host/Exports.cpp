@@ -1,5 +1,8 @@
 // The 23 exported functions. Each runs in the library's floating-point mode and
 // gives the caller's mode back on return; no exception leaves any of them.
+// A null effect handle, and a null pointer where the call would read or write
+// through it, make the call do nothing: it returns NotDone where its result
+// is a status, "no" where it answers a question, and 0.0 for a parameter.
 
 #include "host/QuillornExports.h"
 
@@ -21,6 +24,9 @@ namespace
 
 TEditorSizeCache SizeCache;
 
+// The status of a call that did nothing because a handle or pointer was null.
+constexpr int32_t NotDone = 1;
+
 TDelphiDirectXPluginBase* EffectOf(QuillornEffect effect)
 {
     return reinterpret_cast<TDelphiDirectXPluginBase*>(effect);
@@ -29,6 +35,8 @@ TDelphiDirectXPluginBase* EffectOf(QuillornEffect effect)
 int32_t CopyName(const std::string& name, char* buffer, int32_t maxLength)
 {
     CheckRegistered();
+    if (buffer == nullptr)
+        return NotDone;
     const size_t count = maxLength > 0 ? std::min(name.size(), static_cast<size_t>(maxLength)) : 0;
     std::memcpy(buffer, name.data(), count);
     buffer[count] = '\0';
@@ -38,6 +46,8 @@ int32_t CopyName(const std::string& name, char* buffer, int32_t maxLength)
 int32_t CopyGuid(const std::string& text, void* guid)
 {
     CheckRegistered();
+    if (guid == nullptr)
+        return NotDone;
     TGuidBytes bytes;
     GuidFromText(text, bytes);
     std::memcpy(guid, bytes.data(), bytes.size());
@@ -151,6 +161,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            delete EffectOf(effect);
                            ShowPendingErrors();
                            return 0;
@@ -159,27 +171,57 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiCheckInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->CheckInputFormat(format); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || format == nullptr)
+                               return 0;
+                           return EffectOf(effect)->CheckInputFormat(format);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->SetInputFormat(format); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || format == nullptr)
+                               return NotDone;
+                           return EffectOf(effect)->SetInputFormat(format);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetParameter(QuillornEffect effect, int32_t index, float value)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->SetParameter(index, value); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->SetParameter(index, value);
+                       });
     }
 
     float QUILLORN_CALL DelphiGetParameter(QuillornEffect effect, int32_t index)
     {
-        return Guarded(0.0f, [&] { return EffectOf(effect)->GetParameter(index); });
+        return Guarded(0.0f,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return 0.0f;
+                           return EffectOf(effect)->GetParameter(index);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiGetParamsDirty(QuillornEffect effect)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->GetParamsDirty(); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return 0;
+                           return EffectOf(effect)->GetParamsDirty();
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetParamsDirty(QuillornEffect effect, int32_t flag)
@@ -187,6 +229,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            EffectOf(effect)->SetParamsDirty(flag);
                            return 0;
                        });
@@ -194,23 +238,37 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiStartTransform(QuillornEffect effect)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->StartTransform(); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->StartTransform();
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiStopTransform(QuillornEffect effect)
     {
+        // The streaming thread's call: reports stay for the user-interface
+        // entry points to show.
         return Guarded(0,
                        [&]
                        {
-                           const int32_t result = EffectOf(effect)->StopTransform();
-                           ShowPendingErrors();
-                           return result;
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->StopTransform();
                        });
     }
 
     int32_t QUILLORN_CALL DelphiTransformInPlace(QuillornEffect effect, void* data, int32_t frames)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->TransformInPlace(data, frames); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || (data == nullptr && frames > 0))
+                               return NotDone;
+                           return EffectOf(effect)->TransformInPlace(data, frames);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiGetEditorSize(int32_t* width, int32_t* height)
@@ -218,6 +276,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (width == nullptr || height == nullptr)
+                               return NotDone;
                            if (SizeCache.EditorWidth == -1)
                            {
                                TForm* editor = NewEditor();
@@ -242,6 +302,8 @@ extern "C"
                        [&]
                        {
                            CheckRegistered();
+                           if (window == nullptr || editorOut == nullptr)
+                               return NotDone;
                            TForm* editor = nullptr;
                            if (SizeCache.MeasuredEditor != nullptr &&
                                !SizeCache.MeasuredEditorHandedOut)
@@ -267,8 +329,13 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiConnectEditor(QuillornEffect effect, QuillornEditor editor)
     {
-        return Guarded(
-            0, [&] { return EffectOf(effect)->ConnectEditor(reinterpret_cast<TForm*>(editor)); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->ConnectEditor(reinterpret_cast<TForm*>(editor));
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiFocusEditor(QuillornEffect effect)
@@ -276,6 +343,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            const int32_t result = EffectOf(effect)->FocusEditor();
                            ShowPendingErrors();
                            return result;
@@ -287,6 +356,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            TForm* editor = EffectOf(effect)->TakeEditorForm();
                            if (editor != nullptr)
                            {

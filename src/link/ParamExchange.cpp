@@ -122,7 +122,7 @@ bool TakeParamFromEditor(tParams& params, const TEditorLink& editor, int32_t ind
     if (index < 0 || index >= ParamCount)
         return false;
     const TParamValue mirror = editor.MirrorValue(index);
-    if (ParamSpec(index).FeedsQuantiser)
+    if (ParamInfo(index).FeedsQuantiser)
     {
         // Releasing a knob that did not move rebuilds nothing.
         if (SameValue(ValueFormOf(index), mirror, ParamValueOf(params, index)))

@@ -11,7 +11,7 @@ namespace quillorn
 namespace
 {
 
-int32_t NameCount(const TParamSpec& p) noexcept
+int32_t NameCount(const TParamInfo& p) noexcept
 {
     int32_t n = 0;
     while (n < MaxDisplayNames && p.Display.Names[static_cast<size_t>(n)] != nullptr)
@@ -32,7 +32,7 @@ TFaceplateRange FaceplateRange(int32_t index) noexcept
 {
     if (index < 0 || index >= ParamCount)
         return {};
-    const TParamSpec& p = ParamSpec(index);
+    const TParamInfo& p = ParamInfo(index);
     switch (p.Kind)
     {
     case pkBasic:
@@ -55,7 +55,7 @@ float FaceplateFromNormalised(int32_t index, float v) noexcept
 {
     if (index < 0 || index >= ParamCount)
         return 0.0f;
-    const TParamSpec& p = ParamSpec(index);
+    const TParamInfo& p = ParamInfo(index);
     const long double min = p.Min;
     const long double max = p.Max;
     const long double factor = p.Display.Factor;
@@ -83,7 +83,7 @@ float NormalisedFromFaceplate(int32_t index, float x) noexcept
 {
     if (index < 0 || index >= ParamCount)
         return 0.0f;
-    const TParamSpec& p = ParamSpec(index);
+    const TParamInfo& p = ParamInfo(index);
     const long double min = p.Min;
     const long double max = p.Max;
     const long double factor = p.Display.Factor;

@@ -70,8 +70,8 @@ constexpr std::array<TRow, FieldCount> Values = {{
 // The presets keep a field's older key where it has one ("OscComb").
 const char* PresetKey(int32_t field)
 {
-    const TParamSpec& spec = ParamSpec(SettingFieldIndex(field));
-    return spec.OlderKey[0] != '\0' ? spec.OlderKey : spec.Key;
+    const TParamInfo& info = ParamInfo(SettingFieldIndex(field));
+    return info.OlderKey[0] != '\0' ? info.OlderKey : info.Key;
 }
 
 std::string BuildText(size_t preset)

@@ -1,6 +1,7 @@
 #pragma once
 // Host indexes of the effect's 26 parameters: the order in which the host
-// addresses them with normalised values.
+// addresses them with normalised values. Each names a row of ParamTable,
+// which checks that its rows stand in this order.
 
 #include <cstdint>
 

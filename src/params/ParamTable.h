@@ -52,7 +52,7 @@ struct TParamDisplay
     TDisplayNames Names{}; // dfNames: the name of each code (nullptr past the last)
 };
 
-struct TParamSpec
+struct TParamInfo
 {
     TParamIndex Index;
     const char* StoredName; // 12 characters, blank-padded; never shown
@@ -84,7 +84,7 @@ constexpr TParamDisplay Notes()
 } // namespace paramtable
 
 // clang-format off
-constexpr std::array<TParamSpec, ParamCount> ParamTable = {{
+constexpr std::array<TParamInfo, ParamCount> ParamTable = {{
     // index         stored name     key            older key  field kind          min     max    quantiser label                    display
     {piFollowThrsh,  "FollowThrsh ", "Tracking",    "",        1,  pkBasic,       0.0f,   1.0f,   false, "Tracking threshold",    paramtable::Number()},
     {piTuning,       "Tuning      ", "Tuning",      "",        3,  pkBasic,       0.0f,   1.0f,   false, "Auto tune",             paramtable::Number()},
@@ -116,7 +116,7 @@ constexpr std::array<TParamSpec, ParamCount> ParamTable = {{
 // clang-format on
 
 // The row of host index i, 0..25.
-constexpr const TParamSpec& ParamSpec(int32_t i)
+constexpr const TParamInfo& ParamInfo(int32_t i)
 {
     return ParamTable[static_cast<size_t>(i)];
 }
@@ -126,7 +126,7 @@ constexpr const TParamSpec& ParamSpec(int32_t i)
 constexpr std::array<int32_t, ParamCount> CreationOrder = []
 {
     std::array<int32_t, ParamCount> order{};
-    for (const TParamSpec& p : ParamTable)
+    for (const TParamInfo& p : ParamTable)
         order[static_cast<size_t>(p.Field - 1)] = p.Index;
     return order;
 }();
@@ -165,7 +165,7 @@ constexpr TValueForm ValueFormOf(TParamKind kind)
 
 constexpr TValueForm ValueFormOf(int32_t index)
 {
-    return ValueFormOf(ParamSpec(index).Kind);
+    return ValueFormOf(ParamInfo(index).Kind);
 }
 
 namespace paramtable
@@ -173,14 +173,14 @@ namespace paramtable
 constexpr bool IsPermutation(const std::array<int32_t, ParamCount>& order)
 {
     std::array<bool, ParamCount> seen{};
-    for (const TParamSpec& p : ParamTable)
+    for (const TParamInfo& p : ParamTable)
     {
         if (p.Field < 1 || p.Field > ParamCount || seen[static_cast<size_t>(p.Field - 1)])
             return false;
         seen[static_cast<size_t>(p.Field - 1)] = true;
     }
     for (int32_t k = 0; k < ParamCount; ++k)
-        if (ParamSpec(order[static_cast<size_t>(k)]).Field != k + 1)
+        if (ParamInfo(order[static_cast<size_t>(k)]).Field != k + 1)
             return false;
     return true;
 }
@@ -189,7 +189,7 @@ constexpr bool RowsAreWellFormed()
 {
     for (int32_t i = 0; i < ParamCount; ++i)
     {
-        const TParamSpec& p = ParamSpec(i);
+        const TParamInfo& p = ParamInfo(i);
         if (p.Index != i || std::string_view(p.StoredName).size() != 12)
             return false;
         // Keys fit the written field's padding and are told apart by the
@@ -231,8 +231,8 @@ constexpr bool SameKey(std::string_view a, std::string_view b)
 
 constexpr bool KeysAreDistinct()
 {
-    for (const TParamSpec& p : ParamTable)
-        for (const TParamSpec& q : ParamTable)
+    for (const TParamInfo& p : ParamTable)
+        for (const TParamInfo& q : ParamTable)
         {
             const bool same = &p == &q;
             if (!same && SameKey(p.Key, q.Key))

@@ -10,24 +10,6 @@ namespace quillorn
 namespace
 {
 
-template <class P> constexpr TParamKind KindOfClass()
-{
-    if constexpr (std::is_same_v<P, tScaledRealParam>)
-        return pkScaledReal;
-    else if constexpr (std::is_same_v<P, tScaledIntParam>)
-        return pkScaledInt;
-    else if constexpr (std::is_same_v<P, tNoteSetParam>)
-        return pkNoteSet;
-    else if constexpr (std::is_same_v<P, tWaveFormParam>)
-        return pkWaveForm;
-    else if constexpr (std::is_same_v<P, tLogicalParam>)
-        return pkLogical;
-    else if constexpr (std::is_same_v<P, tOscCombParam>)
-        return pkOscComb;
-    else
-        return pkBasic;
-}
-
 template <class P> TParamValue ValueOfParam(const P& param) noexcept
 {
     if constexpr (ValueFormOf(KindOfClass<P>()) == vfReal)

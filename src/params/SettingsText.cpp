@@ -29,7 +29,7 @@ constexpr std::array<TSettingField, SettingFieldCount> Fields = []
     std::array<TSettingField, SettingFieldCount> fields{};
     for (size_t k = 0; k < fields.size(); ++k)
     {
-        const TParamSpec& p = ParamSpec(CreationOrder[k]);
+        const TParamInfo& p = ParamInfo(CreationOrder[k]);
         fields[k] = {p.Key, p.OlderKey, p.Index, SettingFormOf(p.Kind)};
     }
     return fields;

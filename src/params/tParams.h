@@ -63,7 +63,36 @@ template <> struct TParamClass<pkOscComb>
 {
     using Type = tOscCombParam;
 };
-template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamSpec(Index).Kind>::Type;
+template <int32_t Index> using ParamTypeOf = typename TParamClass<ParamInfo(Index).Kind>::Type;
+
+// The kind of each class: the inverse of TParamClass.
+template <class P> constexpr TParamKind KindOfClass()
+{
+    if constexpr (std::is_same_v<P, tScaledRealParam>)
+        return pkScaledReal;
+    else if constexpr (std::is_same_v<P, tScaledIntParam>)
+        return pkScaledInt;
+    else if constexpr (std::is_same_v<P, tNoteSetParam>)
+        return pkNoteSet;
+    else if constexpr (std::is_same_v<P, tWaveFormParam>)
+        return pkWaveForm;
+    else if constexpr (std::is_same_v<P, tLogicalParam>)
+        return pkLogical;
+    else if constexpr (std::is_same_v<P, tOscCombParam>)
+        return pkOscComb;
+    else
+    {
+        static_assert(std::is_same_v<P, tBasicParam>, "not a parameter class");
+        return pkBasic;
+    }
+}
+static_assert(KindOfClass<TParamClass<pkBasic>::Type>() == pkBasic &&
+              KindOfClass<TParamClass<pkScaledReal>::Type>() == pkScaledReal &&
+              KindOfClass<TParamClass<pkScaledInt>::Type>() == pkScaledInt &&
+              KindOfClass<TParamClass<pkNoteSet>::Type>() == pkNoteSet &&
+              KindOfClass<TParamClass<pkWaveForm>::Type>() == pkWaveForm &&
+              KindOfClass<TParamClass<pkLogical>::Type>() == pkLogical &&
+              KindOfClass<TParamClass<pkOscComb>::Type>() == pkOscComb);
 
 // The typed value that the signal processing reads, by kind: the normalised
 // value of a basic parameter, the scaled value of a scaled real, and the
@@ -107,13 +136,13 @@ namespace paramset
 template <int32_t Index> ParamTypeOf<Index> MakeParam()
 {
     using P = ParamTypeOf<Index>;
-    constexpr const TParamSpec& spec = ParamSpec(Index);
-    if constexpr (spec.Kind == pkScaledReal)
-        return P(spec.StoredName, spec.Min, spec.Max);
-    else if constexpr (spec.Kind == pkScaledInt)
-        return P(spec.StoredName, static_cast<int32_t>(spec.Min), static_cast<int32_t>(spec.Max));
+    constexpr const TParamInfo& info = ParamInfo(Index);
+    if constexpr (info.Kind == pkScaledReal)
+        return P(info.StoredName, info.Min, info.Max);
+    else if constexpr (info.Kind == pkScaledInt)
+        return P(info.StoredName, static_cast<int32_t>(info.Min), static_cast<int32_t>(info.Max));
     else
-        return P(spec.StoredName);
+        return P(info.StoredName);
 }
 
 // The object created at position Position (0..25).
@@ -146,11 +175,11 @@ public:
     // [any] The parameter with host index Index, as its kind.
     template <int32_t Index> ParamTypeOf<Index>& Item() noexcept
     {
-        return static_cast<paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+        return static_cast<paramset::TSlot<ParamInfo(Index).Field - 1>&>(FSlots).Param;
     }
     template <int32_t Index> const ParamTypeOf<Index>& Item() const noexcept
     {
-        return static_cast<const paramset::TSlot<ParamSpec(Index).Field - 1>&>(FSlots).Param;
+        return static_cast<const paramset::TSlot<ParamInfo(Index).Field - 1>&>(FSlots).Param;
     }
 
     // [any] The typed value of host index Index (TypedValue of its kind).

@@ -1,6 +1,8 @@
 // The effect's side of the editor link, with an editor stand-in: connecting,
 // the echo guard, values set on other threads, the status hand-over,
-// disconnecting and the effect's end.
+// disconnecting and the effect's end. (Automation racing the editor's
+// updates is in the thread-safety test, which also runs under
+// ThreadSanitizer.)
 
 #include "common/FakeEditor.h"
 #include "common/Signals.h"

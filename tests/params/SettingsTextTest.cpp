@@ -465,9 +465,9 @@ TEST(SettingsText, RandomSettingsSurviveWriteAndRead)
         TSettingValues v;
         for (int32_t i = 0; i < ParamCount; ++i)
         {
-            const TParamSpec& spec = ParamSpec(i);
+            const TParamInfo& info = ParamInfo(i);
             TParamValue& x = v[static_cast<size_t>(i)];
-            switch (spec.Kind)
+            switch (info.Kind)
             {
             case pkBasic:
             case pkScaledReal:
@@ -476,8 +476,8 @@ TEST(SettingsText, RandomSettingsSurviveWriteAndRead)
             case pkScaledInt:
             {
                 // One step beyond the range on either side.
-                std::uniform_int_distribution<int32_t> octave(static_cast<int32_t>(spec.Min) - 1,
-                                                              static_cast<int32_t>(spec.Max) + 1);
+                std::uniform_int_distribution<int32_t> octave(static_cast<int32_t>(info.Min) - 1,
+                                                              static_cast<int32_t>(info.Max) + 1);
                 x = TParamValue::OfInteger(octave(random));
                 break;
             }

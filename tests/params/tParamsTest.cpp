@@ -151,5 +151,32 @@ TEST(tParams, HostValuesReachTheTypedValues)
     EXPECT_EQ(p.OscCombMode().GetText(), "Ring mod");
 }
 
+// The numbers a user reads on the faceplate, from the typed ranges.
+TEST(ParamTable, DisplayRangesAreTheFaceplates)
+{
+    struct TCase
+    {
+        int32_t Index;
+        const char* Unit;
+        float Low, High;
+    };
+    const TCase cases[] = {
+        {piMiddleA, "Hz", 436, 444},   {piAmpGain, "dB", -20, 20},    {piFilePoles, "poles", 2, 6},
+        {piOsc1Oct, "octaves", -2, 2}, {piOsc2Oct, "octaves", -2, 2}, {piOsc2Det, "%", -3, 3},
+        {piFiltAmt, "", 0, 1},
+    };
+    for (const TCase& c : cases)
+    {
+        const TParamInfo& p = ParamInfo(c.Index);
+        EXPECT_EQ(p.Display.Form, dfNumber) << c.Index;
+        EXPECT_STREQ(p.Display.Unit, c.Unit) << c.Index;
+        EXPECT_EQ(p.Min * p.Display.Factor, c.Low) << c.Index;
+        EXPECT_EQ(p.Max * p.Display.Factor, c.High) << c.Index;
+    }
+    EXPECT_STREQ(ParamInfo(piZeroCrossing).Display.Names[1], "Zero crossings");
+    EXPECT_STREQ(ParamInfo(piOscCombMode).Display.Names[1], "FM 1<-2");
+    EXPECT_EQ(ParamInfo(piScaleStr).Display.Form, dfNotes);
+}
+
 } // namespace
 } // namespace quillorn

@@ -1,9 +1,11 @@
 // One thread streams blocks through the transform, setting a parameter after
 // each as host automation would, while another sets and reads every
 // parameter, the two that rebuild the scale table among them, and the dirty
-// flag. Run under ThreadSanitizer this finds unsynchronised accesses;
-// anywhere it checks that neither side disturbs the other.
+// flag; and automation on one thread while an editor updates on another.
+// Run under ThreadSanitizer this finds unsynchronised accesses; anywhere it
+// checks that neither side disturbs the other.
 
+#include "common/FakeEditor.h"
 #include "common/LoadedLibrary.h"
 #include "common/Signals.h"
 #include "common/WaveFormat.h"
@@ -191,6 +193,44 @@ TEST(ThreadSafety, ScaleSetOnTwoThreadsEndsWithTheLastValues)
         EXPECT_EQ(q.EntryNote(i), reference.EntryNote(i)) << i;
         EXPECT_EQ(q.EntryEnabled(i), reference.EntryEnabled(i)) << i;
     }
+}
+
+// Automation and streaming on the audio thread while the editor updates on
+// its own: in the end the editor shows every value the effect holds, and it
+// was never called on the audio thread.
+TEST(ThreadSafety, AutomationRacingTheEditorEndsWithTheEffectsValues)
+{
+    TFakeEditor editor;
+    tQuillorn fx;
+    const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);
+    fx.SetInputFormat(&format);
+    fx.ConnectEditor(&editor);
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> x = HarmonicTone(220.0, 44100, 512, 0.3);
+            for (int32_t n = 0; n < 4000; ++n)
+            {
+                // Every index but the combination mode, which moves the
+                // editor's level on its own.
+                const int32_t index = n % (ParamCount - 1);
+                const int32_t i = index < piOscCombMode ? index : index + 1;
+                fx.SetParameter(i, static_cast<float>((n * 7919) % 1000) / 1000.0f);
+                if (n % 50 == 0)
+                    fx.TransformInPlace(x.data(), 512);
+            }
+            done.store(true);
+        });
+    while (!done.load())
+        editor.UpdateFromEffect();
+    audio.join();
+    editor.UpdateFromEffect();
+    for (int32_t i = 0; i < ParamCount; ++i)
+        EXPECT_EQ(editor.Mirror[static_cast<size_t>(i)], ParamValueOf(fx.Params(), i)) << i;
+    for (const TEditorCall& c : editor.Calls)
+        ASSERT_EQ(c.Thread, CurrentThreadId()) << c.What;
+    fx.ConnectEditor(nullptr);
 }
 
 } // namespace

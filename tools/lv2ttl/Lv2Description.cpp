@@ -126,19 +126,16 @@ std::string PortValue(int32_t index, float v)
         candidates.push_back(Number(up));
         candidates.push_back(Number(down));
     }
-    const bool integer = FaceplateRange(index).Integer;
+    // Whole numbers too are written with a point: hosts receive a preset's
+    // integer literals as integers, and some take every value as a float.
     std::string sameTyped;
     for (const std::string& text : candidates)
     {
-        const float x = std::strtof(text.c_str(), nullptr);
-        const float back = NormalisedFromFaceplate(index, x);
-        // Whole-number ports are written as whole numbers.
-        const std::string shown =
-            integer && x == std::trunc(x) ? std::to_string(static_cast<int>(x)) : text;
+        const float back = NormalisedFromFaceplate(index, std::strtof(text.c_str(), nullptr));
         if (std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(v))
-            return shown;
+            return text;
         if (sameTyped.empty() && TypedOf(index, back) == TypedOf(index, v))
-            sameTyped = shown;
+            sameTyped = text;
     }
     if (!sameTyped.empty())
         return sameTyped;
@@ -176,11 +173,11 @@ std::vector<std::string> ControlSymbols()
     std::vector<std::string> symbols(PortCount);
     for (int32_t i = 0; i < ParamCount; ++i)
     {
-        if (ParamSpec(i).Kind == pkNoteSet)
+        if (ParamInfo(i).Kind == pkNoteSet)
             for (int32_t n = 0; n < NoteCount; ++n)
                 symbols[ScaleNotePort(n)] = NoteSymbol(n);
         else
-            symbols[ParamPort(i)] = SymbolOf(ParamSpec(i).Key);
+            symbols[ParamPort(i)] = SymbolOf(ParamInfo(i).Key);
     }
     return symbols;
 }
@@ -206,13 +203,13 @@ std::vector<std::string> PortValues(const tParams& params)
     for (int32_t i = 0; i < ParamCount; ++i)
     {
         const float v = params.Items(i).Value();
-        if (ParamSpec(i).Kind == pkNoteSet)
+        if (ParamInfo(i).Kind == pkNoteSet)
         {
             const TNoteSet notes = ValueToNoteSet(v);
             if (NoteSetToValue(notes) != v)
                 throw std::runtime_error("the scale's value is no note set");
             for (int32_t n = 0; n < NoteCount; ++n)
-                values[ScaleNotePort(n)] = HasNote(notes, n) ? "1" : "0";
+                values[ScaleNotePort(n)] = HasNote(notes, n) ? "1.0" : "0.0";
         }
         else
             values[ParamPort(i)] = PortValue(i, v);
@@ -230,7 +227,7 @@ std::unique_ptr<tParams> FactorySet(int preset)
 void ControlInput(std::ostream& out, int32_t index, uint32_t port, const std::string& symbol,
                   const std::string& defaultValue)
 {
-    const TParamSpec& p = ParamSpec(index);
+    const TParamInfo& p = ParamInfo(index);
     out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
     out << "        lv2:index " << port << " ;\n        lv2:symbol " << Quoted(symbol) << " ;\n";
     if (p.Kind == pkNoteSet)
@@ -382,8 +379,8 @@ std::string Manifest(const std::string& binary)
 
 void CheckSymbols()
 {
-    std::set<std::string> seen = {"in", "out", "latency", "pitch", "level", "short_block",
-                                  "collecting"};
+    std::set<std::string> seen = {"in",    "out",         "latency",   "pitch",
+                                  "level", "short_block", "collecting"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
