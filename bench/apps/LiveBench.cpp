@@ -1,8 +1,10 @@
-// The CPU time of quillorn live's audio side per JACK period, at 48000 Hz
-// and 256 frames, per factory preset: the mean period, and the worst one (a
-// period in which a whole collected block is processed; about one period in
-// ten), each also as a share of the period's 5.33 ms. The server's own load
-// figure is taken by scripts/bench-live.sh.
+// The time of quillorn live's audio side per JACK period, at 48000 Hz and
+// 256 frames, per factory preset: the mean over all periods as a share of the
+// period's 5.33 ms; the median of the periods in which a collected block is
+// complete and processed (about one in ten), in microseconds and as a share;
+// the median of the others; and the worst period seen (which also holds
+// whatever else the machine did meanwhile). The server's own load figure is
+// taken by scripts/bench-live.sh.
 
 #include "PresetArguments.h"
 #include "TLiveEngine.h"
@@ -64,25 +66,44 @@ void LivePeriodBench(benchmark::State& state)
     // Past the silent start, into steady singing.
     for (int i = 0; i < 2 * Rate / Period; ++i)
         period();
-    double worst = 0.0;
+    // Each period's time, apart for the periods in which a collected block
+    // is complete and processed (the heavy ones) and the others.
+    const int32_t blockLength = engine.Effect().BlockLength();
+    std::vector<double> heavy;
+    std::vector<double> light;
+    heavy.reserve(1 << 20);
+    light.reserve(1 << 20);
     double total = 0.0;
     for (auto _ : state)
     {
+        const int64_t before = engine.FramesProcessed();
         const auto start = std::chrono::steady_clock::now();
         period();
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
-        worst = std::max(worst, us);
         total += us;
+        const bool block = (before + Period) / blockLength > before / blockLength;
+        (block ? heavy : light).push_back(us);
         benchmark::DoNotOptimize(left[0]);
     }
+    auto median = [](std::vector<double>& v)
+    {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
     const double periodUs = 1e6 * Period / Rate;
     const double mean = total / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["mean_us"] = mean;
-    state.counters["mean_load_%"] = 100.0 * mean / periodUs;
+    const double worst =
+        std::max(heavy.empty() ? 0.0 : *std::max_element(heavy.begin(), heavy.end()),
+                 light.empty() ? 0.0 : *std::max_element(light.begin(), light.end()));
+    state.counters["mean_%"] = 100.0 * mean / periodUs;
+    state.counters["block_us"] = median(heavy);
+    state.counters["block_%"] = 100.0 * median(heavy) / periodUs;
+    state.counters["other_us"] = median(light);
     state.counters["worst_us"] = worst;
-    state.counters["worst_load_%"] = 100.0 * worst / periodUs;
     state.SetLabel(bench::PresetLabel(preset));
 }
 
