@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -153,13 +156,16 @@ protected:
         CliTest::TearDown();
     }
 
-    // Waits until the port exists; false after seconds.
+    // Waits until the program runs: its port exists and it has said so (it
+    // registers its ports before it is active, and a port of a client not
+    // yet active cannot be connected). False after seconds.
     bool WaitForPort(const std::string& name, double seconds = 20.0) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end)
         {
-            if (jack_port_by_name(Client, name.c_str()) != nullptr)
+            if (jack_port_by_name(Client, name.c_str()) != nullptr &&
+                ReadText(Live.Err).find("Ctrl-C ends it") != std::string::npos)
                 return true;
             std::this_thread::sleep_for(20ms);
         }
@@ -366,6 +372,94 @@ TEST_F(LiveTest, ConnectsToThePhysicalPortsAndEndsOnTermination)
     EXPECT_NE(run.Err.find("connected system:capture_1 to live-two:in"), std::string::npos);
     EXPECT_EQ(run.Out.rfind("PresetN|Tracking", 0), 0u) << run.Out;
     EXPECT_TRUE(Ports("live-two:").empty()) << "ports left behind";
+}
+
+TEST_F(LiveTest, KeepsPlayingThroughPeriodChanges)
+{
+    TLoopPlayer player("live-test-player", MakeVoice());
+    TRecorder recorder("live-test-recorder", 30 * Rate);
+    ASSERT_TRUE(player.Ok() && recorder.Ok());
+    Live = StartCli({"live", "--no-window", "--name", "live-three"}, Folder);
+    ASSERT_TRUE(WaitForPort("live-three:out_2")) << ReadText(Live.Err);
+    ASSERT_EQ(jack_connect(Client, player.Port().c_str(), "live-three:in"), 0);
+    ASSERT_EQ(jack_connect(Client, "live-three:out_2", recorder.Port().c_str()), 0);
+    player.Start();
+    const int32_t latency = tFixedLatencyEffect(Rate).Latency();
+    // Larger and smaller than the work block, and back to the server's own.
+    for (jack_nframes_t frames : {1024u, 64u, static_cast<jack_nframes_t>(Period)})
+    {
+        SCOPED_TRACE(frames);
+        std::this_thread::sleep_for(400ms);
+        ASSERT_EQ(jack_set_buffer_size(Client, frames), 0);
+        std::this_thread::sleep_for(300ms);
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(jack_port_by_name(Client, "live-three:out_2"),
+                                    JackCaptureLatency, &range);
+        EXPECT_EQ(range.max, static_cast<jack_nframes_t>(latency));
+    }
+    std::this_thread::sleep_for(300ms);
+    const int64_t recorded = recorder.Recorded();
+    const std::vector<float> last =
+        recorder.From(recorder.FirstFrame() + recorded - Rate / 2, static_cast<size_t>(Rate / 2));
+    float peak = 0.0f;
+    for (float v : last)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f) << "silent after the period changes";
+    const TRun run = End(SIGINT);
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_TRUE(Ports("live-three:").empty()) << "ports left behind";
+}
+
+// A server of this test's own, stopped under the running program: it ends
+// with the reason, and with its settings printed all the same.
+TEST_F(LiveTest, EndsWhenTheServerStops)
+{
+    const std::string server = "quillorn-stopping-" + std::to_string(getpid());
+    // It dies with the test if the test dies first.
+    const std::vector<std::string> args = {"setpriv", "--pdeathsig", "KILL", "jackd", "--name",
+                                           server,    "--silent",    "-d",   "dummy", "-r",
+                                           "48000",   "-p",          "256"};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t jackd = -1;
+    const int spawned = posix_spawnp(&jackd, "setpriv", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
+    jack_client_t* probe = nullptr;
+    for (int i = 0; i < 250 && probe == nullptr; ++i)
+    {
+        std::this_thread::sleep_for(40ms);
+        jack_status_t status{};
+        probe = jack_client_open("probe",
+                                 static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                 &status, server.c_str());
+    }
+    ASSERT_NE(probe, nullptr) << "the test's second server did not start";
+    // One process reaches one server well: the program's own word that it
+    // runs tells when to stop the server.
+    jack_client_close(probe);
+    const std::string kept = std::getenv("JACK_DEFAULT_SERVER");
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    Live = StartCli({"live", "--no-window", "--name", "live-four"}, Folder);
+    setenv("JACK_DEFAULT_SERVER", kept.c_str(), 1);
+    bool up = false;
+    for (int i = 0; i < 500 && !up; ++i, std::this_thread::sleep_for(20ms))
+        up = ReadText(Live.Err).find("Ctrl-C ends it") != std::string::npos;
+    kill(jackd, SIGTERM);
+    int status = 0;
+    waitpid(jackd, &status, 0);
+    ASSERT_TRUE(up) << ReadText(Live.Err);
+    const TRun run = FinishCli(Live);
+    Live = TStartedRun{};
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_NE(run.Err.find("quillorn: the JACK server stopped"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.rfind("PresetN|Tracking", 0), 0u) << run.Out;
 }
 
 TEST_F(LiveTest, RefusesANameInUse)
