@@ -37,6 +37,17 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
                                                   {"--settings", true},
                                                   {"--settings-file", true},
                                                   {"--set", true}};
+    static const std::vector<TOptionRule> snapshot = {{"-o", true},
+                                                      {"--output", true},
+                                                      {"--preset", true},
+                                                      {"--settings", true},
+                                                      {"--settings-file", true},
+                                                      {"--set", true},
+                                                      {"--quiet", false},
+                                                      {"-q", false}};
+    static const std::vector<TOptionRule> editor = {
+        {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
+        {"--set", true},     {"--quiet", false}, {"-q", false}};
     static const std::vector<TOptionRule> live = {
         {"--preset", true},     {"--settings", true}, {"--settings-file", true}, {"--set", true},
         {"--no-window", false}, {"--connect", false}, {"--name", true},          {"--save", true}};
@@ -49,6 +60,10 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         return presets;
     if (command == "info")
         return info;
+    if (command == "snapshot")
+        return snapshot;
+    if (command == "editor")
+        return editor;
     if (command == "live")
         return live;
     return none;
@@ -124,10 +139,11 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Command == "analyze")
         o.Command = "analyse";
     if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
-        o.Command != "info" && o.Command != "live")
+        o.Command != "info" && o.Command != "snapshot" && o.Command != "editor" &&
+        o.Command != "live")
         throw UsageError("unknown command '" + o.Command +
-                         "'; the commands are render, analyse, live, presets, info and help (and "
-                         "--version)");
+                         "'; the commands are render, analyse, live, presets, info, snapshot, "
+                         "editor and help (and --version)");
 
     const std::vector<TOptionRule>& rules = RulesFor(o.Command);
     std::vector<std::string> positional;
@@ -308,6 +324,12 @@ std::string TCommandLine::Usage()
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the
       settings options given) and what --set takes for each key
+  quillorn snapshot -o OUT.png [--preset ...] [--settings ...] [--set ...]
+      the editor window as a PNG, as the user sees it for the settings (a
+      first --preset is pressed on the editor; no display needed)
+  quillorn editor [--library PATH] [--preset ...] [--settings ...] [--set ...]
+      the editor in a window of its own on the X display, connected to an
+      effect; prints every parameter change the host would see
   quillorn --version
 
 Pitch tracking

@@ -142,8 +142,11 @@ void tQuillorn::UpdateScale()
     while (FScaleRequested.load() && !FScaleWriting.exchange(true))
     {
         while (FScaleRequested.exchange(false))
+        {
             FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f,
                                 1000.0f);
+            FScaleUpdates.fetch_add(1, std::memory_order_relaxed);
+        }
         FScaleWriting.store(false);
     }
 }

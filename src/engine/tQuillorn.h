@@ -85,6 +85,9 @@ public:
     // Hands the scale and middle-A settings to the quantiser; calls on
     // several threads at once are carried out one after the other. [any]
     void UpdateScale();
+    // [any] How many times the settings went to the quantiser (construction
+    // included): a diagnostic of the rebuild rules.
+    uint32_t ScaleUpdates() const noexcept { return FScaleUpdates.load(std::memory_order_relaxed); }
     // Processes one block of mono samples in place. Raises nothing. [audio]
     void ProcessBlock(tSmartBuffer& block) noexcept;
 
@@ -216,6 +219,7 @@ private:
     // thread at a time carries the requests out.
     std::atomic<bool> FScaleRequested{false};
     std::atomic<bool> FScaleWriting{false};
+    std::atomic<uint32_t> FScaleUpdates{0};
 };
 
 } // namespace quillorn
