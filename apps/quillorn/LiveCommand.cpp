@@ -3,10 +3,12 @@
 #include "EffectFacts.h"
 #include "Interruption.h"
 #include "TCliError.h"
+#include "TEditorWindow.h"
 #include "TJackClient.h"
 #include "TLiveEngine.h"
 #include "TLiveSession.h"
 #include "TLiveStatusLine.h"
+#include "TLiveWindow.h"
 #include "TOutputFile.h"
 #include "params/FactoryPresets.h"
 #include "params/ParamValue.h"
@@ -14,6 +16,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -25,8 +28,10 @@ namespace quillorn
 namespace
 {
 
-// How often the main thread looks at the session and redraws the status.
+// How often the main thread looks at the session and redraws the status,
+// and how often it delivers the window's events.
 constexpr int StatusIntervalMs = 100;
+constexpr int WindowIntervalMs = 15;
 
 void Say(const std::string& line)
 {
@@ -95,10 +100,18 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
     const int32_t preset = MatchingPreset(effect.Effect().Params());
     const std::string presetName = preset > 0 ? FactoryPresetName(preset) : std::string();
 
-    if (!options.NoWindow)
-        Say("note: this build has no editor window yet; running as with --no-window");
-
     TLiveSession session(client, engine);
+    std::unique_ptr<TLiveWindow> window;
+    if (!options.NoWindow)
+    {
+        window = std::make_unique<TLiveWindow>(effect.Effect(), preset);
+        if (!window->OnScreen())
+        {
+            Say("note: no X display can be reached (is DISPLAY set?); going on without the "
+                "editor window, as with --no-window");
+            window.reset();
+        }
+    }
     const int32_t latency = engine.Latency();
     Say("client '" + client.Name() + "' at " + std::to_string(rate) + " Hz, " +
         std::to_string(period) + " frames a period; latency " + std::to_string(latency) +
@@ -110,26 +123,55 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
     if (options.Connect)
         for (const std::string& line : session.ConnectPhysical())
             Say(line);
-    Say("Ctrl-C ends it and prints the settings");
+    Say(window != nullptr ? "Ctrl-C or closing the window ends it and prints the settings"
+                          : "Ctrl-C ends it and prints the settings");
 
     const auto start = std::chrono::steady_clock::now();
     {
         TLiveStatusLine status(true);
         TLiveStatus shown;
+        // The values last shown, so that the window's edits are listed above
+        // the status line as they come.
+        std::array<float, ParamCount> listed{};
+        for (int32_t i = 0; i < ParamCount; ++i)
+            listed[static_cast<size_t>(i)] = effect.GetParameter(i);
+        auto next = std::chrono::steady_clock::now();
         while (!Interrupted() && session.Ended().empty())
         {
+            if (window != nullptr && !window->Pump())
+                break;
+            if (std::chrono::steady_clock::now() < next)
+            {
+                poll(nullptr, 0, WindowIntervalMs);
+                continue;
+            }
+            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(StatusIntervalMs);
             engine.CollectRetired();
+            if (window != nullptr && status.Shown())
+                for (int32_t i = 0; i < ParamCount; ++i)
+                {
+                    const float value = effect.GetParameter(i);
+                    float& last = listed[static_cast<size_t>(i)];
+                    if (value == last)
+                        continue;
+                    last = value;
+                    status.Erase();
+                    std::printf("%s\n", TEditorWindow::Describe(i, value).c_str());
+                }
             shown.PitchHz = effect.PitchHz();
             shown.MiddleA = effect.Effect().Params().Typed<piMiddleA>();
             shown.InputPeak = engine.TakeInputPeak();
-            shown.Lcd = LcdText(effect, presetName);
-            shown.Collecting = effect.Collecting();
+            shown.Lcd = window != nullptr ? window->LcdText() : LcdText(effect, presetName);
+            shown.Collecting =
+                window != nullptr ? window->AccumulationShown() : effect.Collecting();
             shown.Xruns = session.Xruns();
             shown.Load = session.CpuLoad();
             status.Draw(shown);
-            poll(nullptr, 0, StatusIntervalMs);
+            if (window == nullptr)
+                poll(nullptr, 0, StatusIntervalMs);
         }
         session.Stop();
+        window.reset();
     }
     const std::string ended = session.Ended();
     // The signal ended the run as asked; a further one may interrupt what

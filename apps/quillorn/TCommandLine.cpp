@@ -310,10 +310,11 @@ std::string TCommandLine::Usage()
                 [--connect] [--name NAME] [--save FILE]
       Plays the effect live as a JACK client: sing into its input "in" and
       hear it on "out_1" and "out_2" (the same mono result on both), at a
-      constant latency that JACK is told. Needs a running JACK server (or
-      PipeWire: pw-jack quillorn live). A status line shows the pitch heard,
-      the input's level, the LCD and the xruns. Ctrl-C ends it and prints the
-      settings text, to pass back with --settings.
+      constant latency that JACK is told, with the editor window to play
+      with. Needs a running JACK server (or PipeWire: pw-jack quillorn live).
+      A status line shows the pitch heard, the input's level, the LCD and the
+      xruns. Ctrl-C or closing the window ends it and prints the settings
+      text, to pass back with --settings.
       --no-window              no editor window; the terminal only
       --connect                the first physical capture port to the input,
                                the outputs to the first two playback ports

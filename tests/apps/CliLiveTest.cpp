@@ -12,6 +12,7 @@
 #include "TSettingsResolver.h"
 #include "engine/tFixedLatencyEffect.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -522,6 +523,98 @@ TEST_F(CliTest, LiveRefusesBadOptionsBeforeStarting)
         EXPECT_EQ(run.Exit, 2) << c.Args.back() << ": " << run.Err;
         EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
     }
+}
+
+// With the editor window, under the X server and JACK server of the test's
+// own (with-xvfb.sh, with-jackd.sh), on a terminal of its own (script), as a
+// user sees it: a click on a preset button reaches the effect, the status
+// line's LCD names the preset and the changed parameters are listed;
+// closing the window ends the program cleanly with the preset's settings.
+class LiveWindowTest : public LiveTest
+{
+protected:
+    // Asks the window manager's way to close the window.
+    static void AskToClose(unsigned long window)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XCloseDisplay(display);
+    }
+
+    // Waits until the terminal's text holds what; false after seconds.
+    bool WaitForText(const fs::path& typescript, const std::string& what, double seconds = 20.0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (ReadText(typescript).find(what) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(LiveWindowTest, APresetButtonChangesWhatTheStatusLineShowsAndClosingEnds)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run this test with with-xvfb.sh";
+    const fs::path typescript = File("terminal.txt");
+    const std::string command =
+        std::string("'") + QUILLORN_CLI_PATH + "' live --name live-window --preset 1";
+    const std::vector<std::string> args = {"script",           "-q", "-e", "-f", "-c", command,
+                                           typescript.string()};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t terminal = -1;
+    ASSERT_EQ(posix_spawnp(&terminal, "script", &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    ASSERT_TRUE(WaitForText(typescript, "LCD \"Soft Moogy lead\" BAM")) << ReadText(typescript);
+    unsigned long window = 0;
+    for (int i = 0; i < 100 && window == 0; ++i, std::this_thread::sleep_for(50ms))
+        window = std::strtoul(
+            RunProgram({"xdotool", "search", "--name", "^Quillorn$"}, Folder).Out.c_str(), nullptr,
+            10);
+    ASSERT_NE(window, 0u) << "no window titled Quillorn";
+    // Preset button 8, "Dub Bass", at 550, 14 (24 x 34).
+    EXPECT_EQ(RunProgram({"xdotool", "mousemove", "--sync", "--window", std::to_string(window),
+                          "562", "31", "click", "1"},
+                         Folder)
+                  .Exit,
+              0);
+    EXPECT_TRUE(WaitForText(typescript, "LCD \"Dub Bass\" BAM")) << ReadText(typescript);
+    EXPECT_TRUE(WaitForText(typescript, "  Osc2Level    0.007 ")) << ReadText(typescript);
+
+    AskToClose(window);
+    int status = 0;
+    for (int i = 0; i < 400 && waitpid(terminal, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    if (waitpid(terminal, &status, WNOHANG) == 0)
+    {
+        kill(terminal, SIGKILL);
+        waitpid(terminal, &status, 0);
+        FAIL() << "closing the window did not end the program:\n" << ReadText(typescript);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(typescript);
+    const std::string text = ReadText(typescript);
+    EXPECT_NE(text.find("|Osc2Level  = 0.007|"), std::string::npos) << text;
+    EXPECT_NE(text.find("0 xruns"), std::string::npos) << text;
+    EXPECT_TRUE(Ports("live-window:").empty()) << "ports left behind";
 }
 
 } // namespace
