@@ -463,6 +463,43 @@ TEST_F(LiveTest, EndsWhenTheServerStops)
     EXPECT_EQ(run.Out.rfind("PresetN|Tracking", 0), 0u) << run.Out;
 }
 
+// jack_iodelay looped through the program: it cannot measure through a
+// synthesiser (the effect replaces its test signal with a voice of its own),
+// but the latency that it reads from the ports for the loop is the one that
+// jack_lsp shows, in both directions.
+TEST_F(LiveTest, JackIodelayReadsTheReportedLatency)
+{
+    Live = StartCli({"live", "--no-window", "--name", "live-five"}, Folder);
+    ASSERT_TRUE(WaitForPort("live-five:out_1")) << ReadText(Live.Err);
+    const fs::path log = File("iodelay.txt");
+    const std::string command = "exec stdbuf -o0 jack_iodelay >'" + log.string() + "' 2>&1";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t iodelay = -1;
+    ASSERT_EQ(posix_spawnp(&iodelay, "sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    bool up = false;
+    for (int i = 0; i < 250 && !up; ++i, std::this_thread::sleep_for(20ms))
+        up = jack_port_by_name(Client, "jack_delay:out") != nullptr;
+    EXPECT_TRUE(up) << "jack_iodelay did not start";
+    EXPECT_EQ(jack_connect(Client, "jack_delay:out", "live-five:in"), 0);
+    EXPECT_EQ(jack_connect(Client, "live-five:out_1", "jack_delay:in"), 0);
+    const std::string latency = std::to_string(tFixedLatencyEffect(Rate).Latency());
+    const std::string capture = "new capture latency: [" + latency + ", " + latency + "]";
+    const std::string playback = "new playback latency: [" + latency + ", " + latency + "]";
+    std::string text;
+    for (int i = 0; i < 250; ++i, std::this_thread::sleep_for(20ms))
+    {
+        text = ReadText(log);
+        if (text.find(capture) != std::string::npos && text.find(playback) != std::string::npos)
+            break;
+    }
+    kill(iodelay, SIGTERM);
+    int status = 0;
+    waitpid(iodelay, &status, 0);
+    EXPECT_NE(text.find(capture), std::string::npos) << text;
+    EXPECT_NE(text.find(playback), std::string::npos) << text;
+    EXPECT_EQ(End(SIGINT).Exit, 0);
+}
+
 TEST_F(LiveTest, RefusesANameInUse)
 {
     const TRun run = Run({"live", "--no-window", "--name", "live-test-watch"});
