@@ -517,7 +517,9 @@ TEST_F(CliTest, LiveWithoutAServerSaysHowToStartOne)
     const char* previous = std::getenv("JACK_DEFAULT_SERVER");
     const std::string kept = previous != nullptr ? previous : "";
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    // As a user's environment may have it: libjack would start one.
+    // As in most users' environments: libjack would then start a server
+    // unless the program forbids it.
+    const bool noStart = std::getenv("JACK_NO_START_SERVER") != nullptr;
     unsetenv("JACK_NO_START_SERVER");
     const TRun run = Run({"live", "--no-window"});
     EXPECT_EQ(run.Exit, 1);
@@ -535,6 +537,8 @@ TEST_F(CliTest, LiveWithoutAServerSaysHowToStartOne)
         setenv("JACK_DEFAULT_SERVER", kept.c_str(), 1);
     else
         unsetenv("JACK_DEFAULT_SERVER");
+    if (noStart)
+        setenv("JACK_NO_START_SERVER", "1", 1);
 }
 
 TEST_F(CliTest, LiveRefusesBadOptionsBeforeStarting)
