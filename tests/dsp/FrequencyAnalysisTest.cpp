@@ -1,9 +1,12 @@
 #include "dsp/FrequencyAnalysis.h"
+#include "dsp/FrequencyKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -116,6 +119,70 @@ TEST(FrequencyAnalysis, TabledTwiddlesGiveBitIdenticalTransforms)
             ComplexFFT(recurrent.data(), n / 2, sign, false);
             ASSERT_EQ(tabled, recurrent);
         }
+}
+
+// The kernels bit for bit, on plain frames and on frames with huge spikes,
+// subnormals and negative zeros: the wide ones against SSE2 (the kernel of
+// every x86 build so far) also with infinities and NaNs; the scalar one on
+// finite frames (with two NaN operands, which one comes out depends on how
+// the compiler ordered the scalar sum, so only the sign of a NaN may differ).
+TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
+{
+    const dsp::TFrequencyKernel chosen = dsp::FrequencyKernel();
+    auto withKernel = [](dsp::TFrequencyKernel kernel, std::vector<float> x, int32_t op)
+    {
+        dsp::UseFrequencyKernel(kernel);
+        const int32_t n = static_cast<int32_t>(x.size()) - 2;
+        if (op == 0)
+            ComplexFFT(x.data(), n / 2, 1);
+        else if (op == 1)
+            ComplexFFT(x.data(), n / 2, -1);
+        else if (op == 2)
+            RealFFT(x.data(), n / 2, 1);
+        else if (op == 3)
+            RealFFT(x.data(), n / 2, -1);
+        else
+            AutoCorrelate(x.data(), n);
+        return x;
+    };
+    const float specials[] = {1e30f,
+                              -1e30f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -3e-42f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    const struct
+    {
+        dsp::TFrequencyKernel Kernel, Reference;
+        size_t Specials;
+    } pairs[] = {{dsp::fkScalar, dsp::fkSse2, 5}, {dsp::fkAvx, dsp::fkSse2, 7}};
+    for (const auto& pair : pairs)
+    {
+        if (!dsp::FrequencyKernelAvailable(pair.Kernel) ||
+            !dsp::FrequencyKernelAvailable(pair.Reference))
+            continue;
+        for (int32_t n : {8, 16, 256, 4096, 8192})
+            for (bool adversarial : {false, true})
+            {
+                std::vector<float> x = RandomFrame(n, unsigned(n) + 11u);
+                if (adversarial)
+                    for (size_t i = 0; i < x.size(); i += 5)
+                        x[i] = specials[(i / 5) % pair.Specials];
+                x.resize(static_cast<size_t>(n) + 2, 0.0f);
+                for (int32_t op = 0; op < 5; ++op)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "kernel " << pair.Kernel << " n " << n << " op " << op
+                                 << " adversarial " << adversarial);
+                    const std::vector<float> reference = withKernel(pair.Reference, x, op);
+                    const std::vector<float> other = withKernel(pair.Kernel, x, op);
+                    EXPECT_EQ(0, std::memcmp(reference.data(), other.data(),
+                                             sizeof(float) * reference.size()));
+                }
+            }
+    }
+    dsp::UseFrequencyKernel(chosen);
 }
 
 TEST(FrequencyAnalysis, NyquistMovesBetweenSlotOneAndTheEnd)
