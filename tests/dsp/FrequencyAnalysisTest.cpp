@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -122,10 +123,9 @@ TEST(FrequencyAnalysis, TabledTwiddlesGiveBitIdenticalTransforms)
 }
 
 // The kernels bit for bit, on plain frames and on frames with huge spikes,
-// subnormals and negative zeros: the wide ones against SSE2 (the kernel of
-// every x86 build so far) also with infinities and NaNs; the scalar one on
-// finite frames (with two NaN operands, which one comes out depends on how
-// the compiler ordered the scalar sum, so only the sign of a NaN may differ).
+// subnormals and negative zeros; with infinities and NaNs as well, where only
+// the sign of a NaN may differ (with two NaN operands, which one comes out
+// depends on how the compiler ordered a sum, in any kernel).
 TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
 {
     const dsp::TFrequencyKernel chosen = dsp::FrequencyKernel();
@@ -152,33 +152,37 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                               -0.0f,
                               std::numeric_limits<float>::infinity(),
                               std::numeric_limits<float>::quiet_NaN()};
-    const struct
+    // Bits, with every NaN made the same.
+    auto bits = [](const std::vector<float>& x)
     {
-        dsp::TFrequencyKernel Kernel, Reference;
-        size_t Specials;
-    } pairs[] = {{dsp::fkScalar, dsp::fkSse2, 5}, {dsp::fkAvx, dsp::fkSse2, 7}};
-    for (const auto& pair : pairs)
+        std::vector<uint32_t> b(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            b[i] = std::isnan(x[i]) ? 0x7fc00000u : std::bit_cast<uint32_t>(x[i]);
+        return b;
+    };
+    for (dsp::TFrequencyKernel kernel : {dsp::fkSse2, dsp::fkAvx})
     {
-        if (!dsp::FrequencyKernelAvailable(pair.Kernel) ||
-            !dsp::FrequencyKernelAvailable(pair.Reference))
+        if (!dsp::FrequencyKernelAvailable(kernel))
             continue;
         for (int32_t n : {8, 16, 256, 4096, 8192})
-            for (bool adversarial : {false, true})
+            for (size_t adversarial : {0, 5, 7})
             {
                 std::vector<float> x = RandomFrame(n, unsigned(n) + 11u);
-                if (adversarial)
+                if (adversarial > 0)
                     for (size_t i = 0; i < x.size(); i += 5)
-                        x[i] = specials[(i / 5) % pair.Specials];
+                        x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
                 for (int32_t op = 0; op < 5; ++op)
                 {
-                    SCOPED_TRACE(testing::Message()
-                                 << "kernel " << pair.Kernel << " n " << n << " op " << op
-                                 << " adversarial " << adversarial);
-                    const std::vector<float> reference = withKernel(pair.Reference, x, op);
-                    const std::vector<float> other = withKernel(pair.Kernel, x, op);
-                    EXPECT_EQ(0, std::memcmp(reference.data(), other.data(),
-                                             sizeof(float) * reference.size()));
+                    SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
+                                                    << op << " specials " << adversarial);
+                    const std::vector<float> reference = withKernel(dsp::fkScalar, x, op);
+                    const std::vector<float> other = withKernel(kernel, x, op);
+                    if (adversarial < 7)
+                        EXPECT_EQ(0, std::memcmp(reference.data(), other.data(),
+                                                 sizeof(float) * reference.size()));
+                    else
+                        EXPECT_EQ(bits(reference), bits(other));
                 }
             }
     }
