@@ -16,6 +16,8 @@ namespace quillorn::lv2
 inline constexpr const char* PluginUri = "urn:quillorn:lv2:quillorn";
 // Factory preset i (1..10) is PresetUriPrefix followed by i.
 inline constexpr const char* PresetUriPrefix = "urn:quillorn:lv2:quillorn:preset:";
+// The editor, an X11 UI.
+inline constexpr const char* UiUri = "urn:quillorn:lv2:quillorn:ui";
 
 constexpr uint32_t PortAudioIn = 0;
 constexpr uint32_t PortAudioOut = 1;
