@@ -45,6 +45,7 @@ struct TOptions
     bool Align = false;    // render: remove the effect's latency
     bool ShowText = false; // presets: print the settings texts
     bool Quiet = false;    // --quiet: print nothing but errors
+    bool Collecting = false; // snapshot --collecting: the re-blocking mark shown
 };
 
 } // namespace quillorn

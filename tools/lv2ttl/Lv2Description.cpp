@@ -335,6 +335,11 @@ std::string PluginDescription(bool withUi)
             ControlInput(out, i, port, symbols[port], defaults[port]);
             out << " ,\n";
         }
+    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index " << PortEnabled
+        << " ;\n        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
+        << "        lv2:designation lv2:enabled ;\n        lv2:default 1 ;\n"
+        << "        lv2:minimum 0 ;\n        lv2:maximum 1 ;\n"
+        << "        lv2:portProperty lv2:toggled\n    ] ,\n";
     ControlOutput(out, PortLatency, "latency", "Latency",
                   "        lv2:designation lv2:latency ;\n"
                   "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
@@ -408,8 +413,8 @@ std::string Manifest(const std::string& binary, const std::string& uiBinary)
 
 void CheckSymbols()
 {
-    std::set<std::string> seen = {"in",    "out",         "latency",   "pitch",
-                                  "level", "short_block", "collecting"};
+    std::set<std::string> seen = {"in",    "out",   "enabled",     "latency",
+                                  "pitch", "level", "short_block", "collecting"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
