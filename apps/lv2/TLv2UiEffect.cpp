@@ -56,9 +56,9 @@ void TLv2UiEffect::Connect(TEditorLink* editor)
     FEditor = editor;
     if (editor == nullptr)
         return;
-    // Status heard of before is not shown again.
-    FShortageShown = FShortage;
-    FCollectingShown = FCollecting;
+    // Status reported before is not shown again.
+    FShortagePending = false;
+    FCollectingPending = false;
     editor->SetEffect(*this);
     for (int32_t index = 0; index < ParamCount; ++index)
         ParamToEditor(index);
@@ -66,21 +66,31 @@ void TLv2UiEffect::Connect(TEditorLink* editor)
 
 void TLv2UiEffect::PortEvent(uint32_t port, float value)
 {
-    if (port >= PortCount || SameBits(FPorts[port], value))
+    if (port >= PortCount)
         return;
-    FPorts[port] = value;
-    if (!std::isfinite(value))
-        return;
+    // Each report of the status is shown, as the effect shows the status of
+    // every block it processes: the latest at the next update.
     if (port == PortShortage)
     {
-        FShortage = value >= 1.0f && value < 1e9f ? static_cast<int32_t>(std::lrint(value)) : 0;
+        FPorts[port] = value;
+        FShortage = std::isfinite(value) && value >= 1.0f && value < 1e9f
+                        ? static_cast<int32_t>(std::lrint(value))
+                        : 0;
+        FShortagePending = true;
         return;
     }
     if (port == PortCollecting)
     {
-        FCollecting = value > 0.5f ? 1 : 0;
+        FPorts[port] = value;
+        FCollecting = value > 0.5f;
+        FCollectingPending = true;
         return;
     }
+    if (SameBits(FPorts[port], value))
+        return;
+    FPorts[port] = value;
+    if (!std::isfinite(value))
+        return;
     const int32_t index = ParamOfPort(port);
     if (index < 0)
         return;
@@ -133,18 +143,18 @@ void TLv2UiEffect::UpdateEditor(TEditorLink& editor)
 {
     if (&editor != FEditor)
         return;
-    if (FShortage != FShortageShown)
+    if (FShortagePending)
     {
-        FShortageShown = FShortage;
+        FShortagePending = false;
         if (FShortage > 0)
             editor.ShowStatus(ShortageText(FShortage));
         else
             editor.RestoreStatus();
     }
-    if (FCollecting != FCollectingShown)
+    if (FCollectingPending)
     {
-        FCollectingShown = FCollecting;
-        editor.ShowAccumulation(FCollecting == 1);
+        FCollectingPending = false;
+        editor.ShowAccumulation(FCollecting);
     }
 }
 

@@ -9,11 +9,11 @@
 // the editor pushes or applies goes back to the host as port writes in
 // faceplate units (only the ports whose value changed; a scale edit writes
 // the note toggles that changed). The status outputs (the short block length
-// and the collecting flag) are recorded and shown on the editor, as the
-// effect shows its status, at the next UpdateEditor.
+// and the collecting flag) are recorded and shown on the editor at the next
+// UpdateEditor, each report as the effect shows the status of each block.
 //
-// Port values the host sends again unchanged (its echo of our own writes, or
-// its regular updates) change nothing.
+// Control input values the host sends again unchanged (its echo of our own
+// writes, or its regular updates) change nothing.
 //
 // Thread: [ui], the host's UI thread, for everything.
 
@@ -74,11 +74,12 @@ private:
     // Raised while the editor is shown a value: its pushes are then ignored.
     bool FUpdatingEditor = false;
     std::array<float, PortCount> FPorts;
-    // The status from the output ports, and what the editor was last shown.
+    // The latest status from the output ports, and whether it was reported
+    // since the editor's last update.
     int32_t FShortage = 0;
-    int32_t FShortageShown = 0;
-    int32_t FCollecting = -1; // -1: not heard of yet
-    int32_t FCollectingShown = -1;
+    bool FCollecting = false;
+    bool FShortagePending = false;
+    bool FCollectingPending = false;
 };
 
 } // namespace quillorn::lv2
