@@ -11,7 +11,10 @@
 #   has the preset's values;
 # - jack_iodelay, looped through the plug-in (bypassed, so that the signal
 #   passes as it is, as late as the effect's), measures the latency the
-#   plug-in reports plus one JACK period.
+#   plug-in reports plus one JACK period;
+# - in the developer mode a click on the LCD draws the copy-and-store box
+#   inside the editor (jalv's idle calls go on) and puts the settings text
+#   on the clipboard.
 #   with-xvfb.sh jalv-ui.sh LV2_FOLDER QUILLORN_CLI
 set -euo pipefail
 lv2dir=$1
@@ -58,7 +61,7 @@ jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 20 >/dev/null 2>&1 ||
 
 # Bypassed from the start (the UI ignores that port): the measurement below
 # needs the signal itself; the editor and the ports work as ever.
-start env LV2_PATH="$lv2dir" stdbuf -oL jalv.gtk3 --print-controls --control enabled=0 "$uri" \
+start env LV2_PATH="$lv2dir" QUILLORN_DEVELOPER_MODE=1 stdbuf -oL jalv.gtk3 --print-controls --control enabled=0 "$uri" \
     >"$folder/jalv.out" 2>"$folder/jalv.err"
 
 # The editor: the deepest window of its size in the tree (inside GTK's
@@ -170,3 +173,21 @@ expected=$((latency + period))
 echo "jack_iodelay: $measured frames; the plug-in reports $latency, plus one period of $period"
 awk -v m="$measured" -v e="$expected" 'BEGIN { exit !(m == e) }' ||
     fail "measured $measured frames, not $expected"
+
+# The developer's box, inside the editor: the LCD is at 631, 35 (93 x 13).
+xdotool mousemove --sync --window "$window" 677 41 click 1
+copied=
+for _ in $(seq 50); do
+    copied=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$copied" ] && break
+    sleep 0.2
+done
+case "$copied" in
+*"|Tracking   = 0.3|"*"|EnvGain    = "*) ;;
+*) fail "the clipboard holds no settings text: '$copied'" ;;
+esac
+[ "$(timeout 2 xclip -o -selection primary 2>/dev/null || true)" = "$copied" ] ||
+    fail "the primary selection is not the settings text"
+import -window "$window" -depth 8 "rgb:$folder/shot.rgb"
+! cmp -s "$folder/shot.rgb" "$folder/preset8.rgb" || fail "no box was drawn"
+echo "The developer's box is drawn in the editor and its text is on the clipboard"
