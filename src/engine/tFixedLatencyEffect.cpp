@@ -46,6 +46,7 @@ tFixedLatencyEffect::tFixedLatencyEffect(double sampleRate)
     FEffect->PrepareBuffers(FBlockLength);
     FChunk = std::make_unique<float[]>(static_cast<size_t>(FBlockLength));
     FDelay = std::make_unique<float[]>(static_cast<size_t>(FSpectralLag));
+    FDry = std::make_unique<float[]>(static_cast<size_t>(Latency()));
     ResetStream();
 }
 
@@ -60,6 +61,9 @@ void tFixedLatencyEffect::ResetStream() noexcept
     FFill = 0;
     FDelayPos = 0;
     std::fill(FDelay.get(), FDelay.get() + FSpectralLag, 0.0f);
+    FDryPos = 0;
+    std::fill(FDry.get(), FDry.get() + Latency(), 0.0f);
+    FWetGain = Bypassed() ? 0.0f : 1.0f;
     FEmergingMorphed = false;
     FShortBlockLength.store(0, std::memory_order_relaxed);
     FCollecting.store(false, std::memory_order_relaxed);
@@ -119,6 +123,11 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
     ScopedFloatMode mode;
     float* chunk = FChunk.get();
     float* delay = FDelay.get();
+    float* dry = FDry.get();
+    const int32_t latency = Latency();
+    const float target = Bypassed() ? 0.0f : 1.0f;
+    constexpr float step = 1.0f / static_cast<float>(BypassRamp);
+    float wet = FWetGain;
     int32_t pos = 0;
     while (pos < n)
     {
@@ -133,11 +142,24 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
         const bool direct = FEmergingMorphed;
         for (int32_t i = 0; i < k; ++i)
         {
+            // The input first: out may be the same buffer.
+            const float x = in[pos + i];
+            const float late = dry[FDryPos];
+            dry[FDryPos] = x;
+            FDryPos = FDryPos + 1 == latency ? 0 : FDryPos + 1;
             const float y = chunk[i];
             const float delayed = delay[FDelayPos];
             delay[FDelayPos] = y;
             FDelayPos = FDelayPos + 1 == FSpectralLag ? 0 : FDelayPos + 1;
-            out[pos + i] = direct ? y : delayed;
+            const float effect = direct ? y : delayed;
+            if (wet == 1.0f)
+                out[pos + i] = effect;
+            else if (wet == 0.0f)
+                out[pos + i] = late;
+            else
+                out[pos + i] = wet * effect + (1.0f - wet) * late;
+            if (wet != target)
+                wet = target > wet ? std::min(target, wet + step) : std::max(target, wet - step);
         }
         pos += k;
         FFill += k;
@@ -147,6 +169,7 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
             TakeBlockResults();
         }
     }
+    FWetGain = wet;
 }
 
 } // namespace quillorn
