@@ -22,7 +22,8 @@ tQuillorn::tQuillorn()
       FSynthBlock(false, 8192), FVocoderInput(false, 8192),
       FVocoderLimiter(SampleRate, 0.4f, 0.05f, 100.0f, 0.5f, true),
       FOutputLimiter(SampleRate, 0.7f, 0.025f, 40.0f, 1.0f, true), FInBlock(false, 4096),
-      FOutBlock(false, 4096), FPitchTracker(SampleRate), FPiece(false, 0)
+      FOutBlock(false, 4096), FPitchTracker(SampleRate),
+      FRobustChannel(false, OverlapFraction, FadeFraction, BaseFrameSize), FPiece(false, 0)
 {
     SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
     SetSupportedFormats(ByteSetOf(fmtFloat32) | ByteSetOf(fmtPCM16));
@@ -75,6 +76,7 @@ int32_t tQuillorn::StopTransform()
     FAnalysisChannel.Clear();
     FSynthChannel.Clear();
     FInputChannel.Clear();
+    FRobustChannel.Clear();
     FPitchTracker.Reset();
     return 0;
 }
@@ -92,6 +94,20 @@ void tQuillorn::UpdateRateSettings()
     FPitchTracker.SetSampleRate(r);
     FRateFactor = r > 100000 ? 4 : (r > 50000 ? 2 : 1);
     FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
+    // The robust detector reads the analysis frame without its faded edges.
+    const int32_t frame = FrameSizeFor(FRateFactor);
+    FRobustDetector.SetUp(frame - 2 * dsp::SaturatingRound(frame * FadeFraction), r);
+}
+
+void tQuillorn::SetPitchDetector(int32_t detector) noexcept
+{
+    FPitchDetector.store(detector == pdRobust ? pdRobust : pdAsParameters,
+                         std::memory_order_relaxed);
+}
+
+TPitchDetector tQuillorn::PitchDetector() const noexcept
+{
+    return FPitchDetector.load(std::memory_order_relaxed) == pdRobust ? pdRobust : pdAsParameters;
 }
 
 void tQuillorn::UpdateScale()
