@@ -45,6 +45,9 @@ struct TOptions
     bool Align = false;    // render: remove the effect's latency
     bool ShowText = false; // presets: print the settings texts
     bool Quiet = false;    // --quiet: print nothing but errors
+    // render, analyse: --detector robust (true) or default: the pitch
+    // detector, outside the settings
+    bool RobustDetector = false;
 };
 
 } // namespace quillorn
