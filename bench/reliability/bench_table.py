@@ -99,15 +99,21 @@ def engine_bench():
 
 
 def detector_bench():
-    """realtime_x of bench_engine's DetectorBench by (preset, rate, detector)."""
+    """realtime_x of bench_engine's DetectorBench by (preset, rate, detector),
+    the best of three repetitions: the two detectors are compared, so the
+    figures should not move with the machine's load."""
     result = subprocess.run(
         [os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^DetectorBench/",
-         "--benchmark_format=json", "--benchmark_min_time=0.5"],
+         "--benchmark_format=json", "--benchmark_min_time=0.3",
+         "--benchmark_repetitions=%d" % RUNS],
         check=True, capture_output=True, text=True)
     figures = {}
     for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
         args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
-        figures[(int(args["preset"]), int(args["rate"]), int(args["detector"]))] = b["realtime_x"]
+        key = (int(args["preset"]), int(args["rate"]), int(args["detector"]))
+        figures[key] = max(figures.get(key, 0.0), b["realtime_x"])
     return figures
 
 

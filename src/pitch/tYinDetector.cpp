@@ -53,8 +53,9 @@ float tYinDetector::FindPeriod(const float* x, int32_t count) noexcept
     const int32_t maxLag = MaxLag(count);
     if (count > FMaxSpan || maxLag < FMinLag + 2)
         return 0.0f;
-    // The difference at lag t compares x[0..w-1] with x[t..t+w-1]: the window
-    // is as long as the span allows at the longest lag.
+    // The difference at lag t compares s[0..w-1] with s[t..t+w-1] (s the span
+    // as analysed): the window is as long as the span allows at the longest
+    // lag.
     const int32_t w = count - maxLag;
     const int32_t n = static_cast<int32_t>(FHead.size()) - 2;
     float* head = FHead.data();
@@ -90,7 +91,7 @@ float tYinDetector::FindPeriod(const float* x, int32_t count) noexcept
     std::fill(head + count, head + n + 2, 0.0f);
     std::fill(whole + count, whole + n + 2, 0.0f);
 
-    // Cross-correlation r[t] = sum over j < w of x[j] x[j + t]: the spectrum
+    // Cross-correlation r[t] = sum over j < w of s[j] s[j + t]: the spectrum
     // of the window, conjugated, times that of the span. The span fits the
     // transform, so no lag up to maxLag wraps round.
     RealFFT(head, n / 2, 1);
@@ -109,8 +110,8 @@ float tYinDetector::FindPeriod(const float* x, int32_t count) noexcept
     RealFFT(whole, n / 2, -1);
     const double scale = 2.0 / n;
 
-    // d[t] = sum (x[j] - x[j + t])^2 = e(0) + e(t) - 2 r[t], with e(t) the
-    // energy of x[t..t+w-1] kept as a running sum; then the cumulative-mean
+    // d[t] = sum (s[j] - s[j + t])^2 = e(0) + e(t) - 2 r[t], with e(t) the
+    // energy of s[t..t+w-1] kept as a running sum; then the cumulative-mean
     // normalisation d'[t] = d[t] t / (d[1] + ... + d[t]), d'[0] = 1.
     float* d = FDifference.data();
     float* dn = FNormalised.data();

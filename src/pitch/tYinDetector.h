@@ -5,8 +5,14 @@
 // first lag whose normalised difference dips below an absolute threshold is
 // the period. Unlike the strongest autocorrelation peak, that first dip does
 // not move to a formant harmonic or to the octave below, and a weak
-// fundamental still marks the period through the harmonics above it. The dip
-// is refined by a parabola through the raw difference. A frame whose deepest
+// fundamental still marks the period through the harmonics above it. The
+// threshold comes down to a margin above the deepest dip, so that a dip at a
+// fraction of the period made by one towering harmonic is passed over, while
+// a voice whose alternate cycles differ a little (a deeper dip at twice the
+// period) keeps its period. The dip is refined by a parabola through the raw
+// difference. The window compared is the louder end of the span (the span is
+// read backwards when its end is the louder), so that a voice beginning or
+// ending within the span is measured where it sounds. A frame whose deepest
 // dip stays above the voicing limit (noise, breath, a chord of unrelated
 // partials) is unvoiced: the detector reports 0 and the caller keeps its
 // previous period.
@@ -35,7 +41,14 @@ public:
     static constexpr double HighestFrequency = 1600.0;
     // The first dip below Threshold, and no more than Margin above the
     // deepest dip, is the period; the deepest dip is voiced only below
-    // VoicingLimit. (Normalised differences: 0 periodic, about 1 noise.)
+    // VoicingLimit. (Normalised differences: 0 periodic, about 1 noise.) The
+    // margin lies between what it tells apart on the voices measured: dips
+    // that a towering formant harmonic made at a third of the period lay 0.1
+    // to 0.15 above the deepest, while slightly unequal cycles left the
+    // period's dip up to 0.06 above the one at twice the period. A dip closer
+    // than the margin is taken: a voice made of little but its second
+    // harmonic (the fundamental 20 dB down and the second harmonic between
+    // the first two formants) may be read an octave up.
     static constexpr float Threshold = 0.15f;
     static constexpr float Margin = 0.08f;
     static constexpr float VoicingLimit = 0.35f;

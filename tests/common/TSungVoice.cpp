@@ -147,6 +147,7 @@ std::vector<TSungNote> TSungVoice::Phrase(double lowest, double highest, int32_t
     std::vector<TSungNote> notes;
     double t = 0.3;
     int previous = -1;
+    bool joined = false;
     for (int32_t i = 0; i < count; ++i)
     {
         TSungNote note;
@@ -157,7 +158,7 @@ std::vector<TSungNote> TSungVoice::Phrase(double lowest, double highest, int32_t
         note.Frequency = NoteFrequency(midi);
         note.Start = t;
         note.Length = draw.Uniform(0.35, 0.8);
-        note.Legato = i > 0 && draw.Uniform(0.0, 1.0) < 0.3;
+        note.Legato = joined;
         if (note.Legato)
         {
             note.ScoopSeconds = draw.Uniform(0.06, 0.12);
@@ -171,17 +172,10 @@ std::vector<TSungNote> TSungVoice::Phrase(double lowest, double highest, int32_t
         previous = midi;
         t += note.Length;
         // The next note is joined to this one or follows a breath.
-        if (i + 1 < count)
-        {
-            const bool joined = draw.Uniform(0.0, 1.0) < 0.3;
-            if (!joined)
-                t += draw.Uniform(0.08, 0.25);
-        }
+        joined = draw.Uniform(0.0, 1.0) < 0.3;
+        if (!joined)
+            t += draw.Uniform(0.08, 0.25);
     }
-    // A note is legato exactly when it starts where the one before ends.
-    for (size_t i = 1; i < notes.size(); ++i)
-        notes[i].Legato =
-            std::fabs(notes[i].Start - (notes[i - 1].Start + notes[i - 1].Length)) < 1e-9;
     return notes;
 }
 
