@@ -9,13 +9,18 @@ function(quillorn_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quillorn_flags GTest::gtest_main ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    # Off-screen forms and boxes, whatever display the developer has: the
+    # tests of real windows are registered by themselves (label "display").
     if(CMAKE_CROSSCOMPILING AND NOT ARG_ISOLATED)
         # The programs find the DLL beside them.
         add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QUILLORN_HEADLESS=1")
     elseif(CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+            PROPERTIES ENVIRONMENT "QUILLORN_HEADLESS=1")
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "QUILLORN_LIBRARY=$<TARGET_FILE:quillorn>")
+            PROPERTIES ENVIRONMENT "QUILLORN_LIBRARY=$<TARGET_FILE:quillorn>"
+            ENVIRONMENT_MODIFICATION "QUILLORN_HEADLESS=set:1")
     endif()
 endfunction()

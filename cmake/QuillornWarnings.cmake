@@ -1,6 +1,11 @@
 # Warning and floating-point flags shared by every target of the project.
 add_library(quillorn_flags INTERFACE)
 target_compile_options(quillorn_flags INTERFACE -Wall -Wextra -Wshadow)
+# Clang's -Wconversion also takes in -Wsign-conversion, which GCC's leaves out
+# in C++; both compilers check the same conversions.
+target_compile_options(quillorn_flags INTERFACE
+    -Wconversion
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 if(QUILLORN_WERROR)
     target_compile_options(quillorn_flags INTERFACE -Werror)
 endif()

@@ -38,6 +38,20 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
                                                   {"--settings", true},
                                                   {"--settings-file", true},
                                                   {"--set", true}};
+    static const std::vector<TOptionRule> snapshot = {{"-o", true},
+                                                      {"--output", true},
+                                                      {"--preset", true},
+                                                      {"--settings", true},
+                                                      {"--settings-file", true},
+                                                      {"--set", true},
+                                                      {"--quiet", false},
+                                                      {"-q", false}};
+    static const std::vector<TOptionRule> editor = {
+        {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
+        {"--set", true},     {"--quiet", false}, {"-q", false}};
+    static const std::vector<TOptionRule> live = {
+        {"--preset", true},     {"--settings", true}, {"--settings-file", true}, {"--set", true},
+        {"--no-window", false}, {"--connect", false}, {"--name", true},          {"--save", true}};
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -47,6 +61,12 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         return presets;
     if (command == "info")
         return info;
+    if (command == "snapshot")
+        return snapshot;
+    if (command == "editor")
+        return editor;
+    if (command == "live")
+        return live;
     return none;
 }
 
@@ -131,10 +151,11 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Command == "analyze")
         o.Command = "analyse";
     if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
-        o.Command != "info")
+        o.Command != "info" && o.Command != "snapshot" && o.Command != "editor" &&
+        o.Command != "live")
         throw UsageError("unknown command '" + o.Command +
-                         "'; the commands are render, analyse, presets, info and help (and "
-                         "--version)");
+                         "'; the commands are render, analyse, live, presets, info, snapshot, "
+                         "editor and help (and --version)");
 
     const std::vector<TOptionRule>& rules = RulesFor(o.Command);
     std::vector<std::string> positional;
@@ -225,6 +246,17 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         }
         else if (name == "--text")
             o.ShowText = true;
+        else if (name == "--no-window")
+            o.NoWindow = true;
+        else if (name == "--connect")
+            o.Connect = true;
+        else if (name == "--name" || name == "--save")
+        {
+            if (value.empty())
+                throw UsageError("option " + name + ": the " +
+                                 (name == "--name" ? "name" : "file name") + " is empty");
+            (name == "--name" ? o.ClientName : o.Save) = value;
+        }
         else if (name == "--detector")
             o.RobustDetector = ParseDetector(value);
     }
@@ -294,10 +326,31 @@ std::string TCommandLine::Usage()
       pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
       scale snapping, with the chosen detector; then a summary.
 
+  quillorn live [--preset ...] [--settings ...] [--set ...] [--no-window]
+                [--connect] [--name NAME] [--save FILE]
+      Plays the effect live as a JACK client: sing into its input "in" and
+      hear it on "out_1" and "out_2" (the same mono result on both), at a
+      constant latency that JACK is told, with the editor window to play
+      with. Needs a running JACK server (or PipeWire: pw-jack quillorn live).
+      A status line shows the pitch heard, the input's level, the LCD and the
+      xruns. Ctrl-C or closing the window ends it and prints the settings
+      text, to pass back with --settings.
+      --no-window              no editor window; the terminal only
+      --connect                the first physical capture port to the input,
+                               the outputs to the first two playback ports
+      --name NAME              the client's name (default quillorn)
+      --save FILE              also write the settings text to FILE
+
   quillorn presets [--text]    the ten factory presets, with their settings texts
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the
       settings options given) and what --set takes for each key
+  quillorn snapshot -o OUT.png [--preset ...] [--settings ...] [--set ...]
+      the editor window as a PNG, as the user sees it for the settings (a
+      first --preset is pressed on the editor; no display needed)
+  quillorn editor [--library PATH] [--preset ...] [--settings ...] [--set ...]
+      the editor in a window of its own on the X display, connected to an
+      effect; prints every parameter change the host would see
   quillorn --version
 
 Pitch tracking

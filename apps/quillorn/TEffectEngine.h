@@ -32,7 +32,7 @@ public:
     TEffectEngine& operator=(const TEffectEngine&) = delete;
 
     void SetParameter(int32_t index, float value) override;
-    float GetParameter(int32_t index) const;
+    float GetParameter(int32_t index) const override;
     void SetFormat(const TWaveFormatEx& format) override;
     void Start() override;
     // frames interleaved frames in place, in the format set.

@@ -31,7 +31,7 @@ public:
     void SetFormat(const TWaveFormatEx& format) override;
 
     void SetParameter(int32_t index, float value) override;
-    float GetParameter(int32_t index) const;
+    float GetParameter(int32_t index) const override;
 
     void Start() override;
     // Processes frames interleaved frames in place, in the format set.

@@ -19,6 +19,7 @@ public:
     virtual ~TStreamedEffect() = default;
 
     virtual void SetParameter(int32_t index, float value) = 0;
+    virtual float GetParameter(int32_t index) const = 0;
     // Checks the format with the effect and sets it; throws a TCliError if
     // the effect refuses it.
     virtual void SetFormat(const TWaveFormatEx& format) = 0;

@@ -2,6 +2,7 @@
 
 #include "dsp/SafeRound.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -50,6 +51,8 @@ struct TTwiddle
 constexpr int32_t MaxTableSpan = 8192;  // complex transforms of up to 8192 floats
 constexpr int32_t MaxTableCount = 4096; // real transforms of up to 8192 samples
 
+std::atomic<bool> TablesBuilt{false};
+
 struct TTwiddleTables
 {
     // [0] forward, [1] inverse; (wr, wi) pairs.
@@ -88,11 +91,13 @@ struct TTwiddleTables
                 }
             }
         }
+        TablesBuilt.store(true, std::memory_order_relaxed);
     }
 };
 
-// Built on first use, inside the library's floating-point mode; the tables
-// live in static storage, so nothing is allocated.
+// Built by PrepareFrequencyTables, or else on first use, inside the library's
+// floating-point mode; the tables live in static storage, so nothing is
+// allocated.
 const TTwiddleTables& Tables() noexcept
 {
     static const TTwiddleTables tables;
@@ -131,6 +136,16 @@ inline void Butterfly(float* data, int32_t i, int32_t k, float wr, float wi) noe
 }
 
 } // namespace
+
+void PrepareFrequencyTables() noexcept
+{
+    Tables();
+}
+
+bool FrequencyTablesReady() noexcept
+{
+    return TablesBuilt.load(std::memory_order_relaxed);
+}
 
 void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
 {

@@ -15,6 +15,14 @@
 namespace quillorn
 {
 
+// Builds the twiddle tables of the transforms (about 200 KB of static
+// storage) unless they are built already. Effects call it when they are
+// created, so that the first transform on the audio thread finds them ready.
+// [ui]; safe on several threads at once.
+void PrepareFrequencyTables() noexcept;
+// [any] Whether the tables have been built.
+bool FrequencyTablesReady() noexcept;
+
 // In-place radix-2 transform of count complex values stored as (re, im)
 // pairs, count a power of two; sign +1 forward, -1 inverse (unscaled).
 void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept;

@@ -22,4 +22,19 @@ inline int32_t SaturatingRound(double x) noexcept
     return static_cast<int32_t>(std::nearbyint(x));
 }
 
+// The same for a value formed in extended precision, rounded in that
+// precision: going through double first could move a value just below a half
+// onto it.
+inline int32_t SaturatingRoundExtended(long double x) noexcept
+{
+    if (!(x == x))
+        return 0;
+    constexpr long double Limit = 2147483520.0L;
+    if (x > Limit)
+        return INT32_MAX;
+    if (x < -Limit)
+        return -INT32_MAX;
+    return static_cast<int32_t>(std::lrint(x));
+}
+
 } // namespace quillorn::dsp

@@ -4,6 +4,7 @@
 #include "platform/ErrorReport.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillorn
 {
@@ -20,6 +21,19 @@ void Size(tSmartBuffer& buffer, int32_t capacity, int32_t length)
     buffer.SetLength(length);
     if (buffer.Capacity() != before)
         buffer.Clear();
+}
+
+// Silences the buffer when any of its valid samples is NaN or infinite.
+void ClearIfNotFinite(tSmartBuffer& buffer) noexcept
+{
+    const float* x = buffer.Left();
+    const int32_t n = std::min(buffer.Length(), buffer.Capacity());
+    for (int32_t i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+        {
+            buffer.Clear();
+            return;
+        }
 }
 
 } // namespace
@@ -44,6 +58,11 @@ void TChannel::SetFrameSize(int32_t frameSize)
         Size(*FTail, frameSize, frameSize);
 }
 
+void TChannel::ReserveBlock(int32_t capacity)
+{
+    FSourceCopy.SetCapacity(capacity);
+}
+
 void TChannel::Clear() noexcept
 {
     FData.Clear();
@@ -51,6 +70,15 @@ void TChannel::Clear() noexcept
     if (FTail)
         FTail->Clear();
     FSourceCopy.Clear();
+}
+
+void TChannel::ClearNonFinite() noexcept
+{
+    ClearIfNotFinite(FData);
+    ClearIfNotFinite(FHistory);
+    if (FTail)
+        ClearIfNotFinite(*FTail);
+    ClearIfNotFinite(FSourceCopy);
 }
 
 void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source,

@@ -15,6 +15,7 @@
 
 #include "dsp/tFilterBase.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace quillorn
@@ -111,6 +112,14 @@ public:
 
     // [audio] Clears the history; coefficients and settings stay.
     void Reset() noexcept override { FX1 = FX2 = FY1 = FY2 = 0.0f; }
+    // [audio] Clears the history when any of it is NaN or infinite, which
+    // the recursion would otherwise keep for good; a finite history stays as
+    // it is.
+    void ResetIfNotFinite() noexcept
+    {
+        if (!(std::isfinite(FX1) && std::isfinite(FX2) && std::isfinite(FY1) && std::isfinite(FY2)))
+            Reset();
+    }
 
     // [any] The history.
     float X1() const noexcept { return FX1; }

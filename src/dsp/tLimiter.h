@@ -33,6 +33,14 @@ public:
     void SetSampleRate(int32_t sampleRate) noexcept;
     // [audio] One sample in, the limited sample out.
     float Process(float x) noexcept;
+    // [audio] A gain that is NaN or infinite goes back to 1.0 and a smoother
+    // history that is not finite is cleared; finite state stays as it is.
+    void ResetIfNotFinite() noexcept
+    {
+        if (!std::isfinite(FGain))
+            FGain = 1.0f;
+        FFilter.ResetIfNotFinite();
+    }
 
     // [any] The current gain factor, before smoothing.
     float Gain() const noexcept { return FGain; }

@@ -2,8 +2,11 @@
 
 #include "engine/tQuillorn.h"
 
+#include "dsp/FrequencyAnalysis.h"
 #include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
+
+#include <algorithm>
 
 namespace quillorn
 {
@@ -29,6 +32,9 @@ tQuillorn::tQuillorn()
     SetSupportedFormats(ByteSetOf(fmtFloat32) | ByteSetOf(fmtPCM16));
     FRateFactor = 1;
     FBlockMode = bmUndecided;
+    // The FFT's tables are built here, not by the first transform on the
+    // audio thread.
+    PrepareFrequencyTables();
     UpdateRateSettings();
     // Factory preset 1 goes into the parameter set only: the host's store and
     // the dirty flag stay as they are.
@@ -46,8 +52,13 @@ TDelphiDirectXPluginBase* tQuillorn::CreateInstance()
 int32_t tQuillorn::SetInputFormat(const TWaveFormatEx* format)
 {
     const int32_t result = TDelphiDirectXPluginBase::SetInputFormat(format);
-    UpdateRateSettings();
-    FFormatSet = true;
+    // A format that CheckInputFormat refuses counts as no format at all: the
+    // host's buffer need not hold what the transform would read and write
+    // for it, so its samples are left untouched until an accepted format is
+    // set.
+    FFormatSet = format != nullptr && CheckInputFormat(format) != 0;
+    if (FFormatSet)
+        UpdateRateSettings();
     return result;
 }
 
@@ -78,7 +89,32 @@ int32_t tQuillorn::StopTransform()
     FInputChannel.Clear();
     FRobustChannel.Clear();
     FPitchTracker.Reset();
+    ResetNonFiniteState();
     return 0;
+}
+
+void tQuillorn::PrepareBuffers(int32_t maxFrames)
+{
+    const int32_t hostFrames = std::max(maxFrames, FBlockLength);
+    // ProcessBlock works on pieces of at most this many samples.
+    const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);
+    FHostBlock.SetCapacity(hostFrames);
+    FInBlock.SetCapacity(FBlockLength);
+    FOutBlock.SetCapacity(FBlockLength);
+    if (hostFrames > maxPiece)
+        FPiece.SetCapacity(maxPiece);
+    const int32_t piece = std::min(hostFrames, maxPiece);
+    FSynthBlock.SetCapacity(piece);
+    FVocoderInput.SetCapacity(piece);
+    // The channels copy whichever block they frame, at its capacity.
+    const int32_t copy = std::max({FHostBlock.Capacity(), FInBlock.Capacity(), FPiece.Capacity(),
+                                   FSynthBlock.Capacity(), FVocoderInput.Capacity()});
+    const int32_t frameSize = FrameSizeFor(FRateFactor);
+    for (TChannel* channel : {&FAnalysisChannel, &FSynthChannel, &FInputChannel, &FRobustChannel})
+    {
+        channel->SetFrameSize(frameSize);
+        channel->ReserveBlock(copy);
+    }
 }
 
 void tQuillorn::UpdateRateSettings()
@@ -96,7 +132,8 @@ void tQuillorn::UpdateRateSettings()
     FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
     // The robust detector reads the analysis frame without its faded edges.
     const int32_t frame = FrameSizeFor(FRateFactor);
-    FRobustDetector.SetUp(frame - 2 * dsp::SaturatingRound(frame * FadeFraction), r);
+    FRobustDetector.SetUp(frame - 2 * dsp::SaturatingRound(double(frame) * double(FadeFraction)),
+                          r);
 }
 
 void tQuillorn::SetPitchDetector(int32_t detector) noexcept
@@ -122,8 +159,11 @@ void tQuillorn::UpdateScale()
     while (FScaleRequested.load() && !FScaleWriting.exchange(true))
     {
         while (FScaleRequested.exchange(false))
+        {
             FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f,
                                 1000.0f);
+            FScaleUpdates.fetch_add(1, std::memory_order_relaxed);
+        }
         FScaleWriting.store(false);
     }
 }

@@ -106,6 +106,20 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
         FSynthChannel.ScaleFrame(true, 1, 1.0f);
         FSynthChannel.WriteFrame(FCalculator, f, block, 2);
     }
+
+    // A block one sample longer than a multiple of the hop ends one sample
+    // after the last frame's span, and that sample still holds the filtered
+    // input. It gets the last frame's next sample, which follows the span at
+    // the same lag, so the synthesis runs on to the block's end.
+    if (frames > 0)
+    {
+        const int32_t V = FSynthChannel.Overlap();
+        const int32_t F = FSynthChannel.FadeLength();
+        const int32_t spanStart = frames == 1 ? 0 : FCalculator.CarryStart(frames - 1) + V;
+        const int32_t spanEnd = spanStart + (S - V);
+        if (spanEnd < n)
+            block.LoadFrom(FSynthChannel.Data(), F + (S - V), n - spanEnd, spanEnd, false);
+    }
 }
 
 } // namespace quillorn

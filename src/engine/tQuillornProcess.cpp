@@ -4,6 +4,8 @@
 #include "dsp/FrequencyAnalysis.h"
 #include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
+#include "engine/tSegmentPeriod.h"
+#include "platform/ScopedFloatMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,7 @@ tBlockSnapshot tQuillorn::TakeSnapshot() const noexcept
 
 void tQuillorn::ProcessBlock(tSmartBuffer& block) noexcept
 {
+    ScopedFloatMode mode;
     // The point tables hold 1024 points: a block of more frames is processed
     // as consecutive pieces of at most 1023 frames.
     const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);
@@ -79,6 +82,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FSynthBlock.SetLength(n);
         FVocoderInput.SetLength(n);
         const tBlockSnapshot snap = TakeSnapshot();
+        FMorphedLastBlock = snap.BlendOn;
         FAnalysisChannel.SetFrameSize(S);
         FSynthChannel.SetFrameSize(S);
         FInputChannel.SetFrameSize(S);
@@ -106,7 +110,9 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
         FCalculator.Calculate(n, S, V);
-        if (FCalculator.Shortage() > 0 && FPrevShortage > 0)
+        const bool shortage = FCalculator.Shortage() > 0 && FPrevShortage > 0;
+        FShortBlockLength = shortage ? n : 0;
+        if (shortage)
             ShowStatus(n);
         else
             RestoreStatus();
@@ -148,6 +154,33 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
     {
         // The block keeps whatever it holds; no carry-over.
     }
+    ResetNonFiniteState();
+}
+
+void tQuillorn::ResetNonFiniteState() noexcept
+{
+    FInputLowPass.ResetIfNotFinite();
+    FInputHighPass.ResetIfNotFinite();
+    for (tFilter& f : FToneFilters)
+        f.ResetIfNotFinite();
+    FOutputHighPass.ResetIfNotFinite();
+    FVocoderLimiter.ResetIfNotFinite();
+    FOutputLimiter.ResetIfNotFinite();
+    FPitchTracker.ResetIfNotFinite();
+    FAnalysisChannel.ClearNonFinite();
+    FSynthChannel.ClearNonFinite();
+    FInputChannel.ClearNonFinite();
+    for (tOscillator& o : FOscillators)
+    {
+        // From 2^24 on the once-per-sample wrap (Phase - 1) no longer changes
+        // the phase, so such a phase would never come back into the cycle.
+        if (!(std::fabs(o.Phase) < 16777216.0f))
+            o.Phase = 0.0f;
+        if (!std::isfinite(o.Increment))
+            o.Increment = 0.0f;
+    }
+    if (!std::isfinite(FOscOut))
+        FOscOut = 0.0f;
 }
 
 void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
@@ -193,7 +226,9 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
                 ConditionFrame(data, S);
                 AutoCorrelate(data, S);
                 p = FindPeriod(data, S, fs, 80, 1000);
-                if (snap.Tuning > 0.001f && p > 1e-20f)
+                // Compared in extended precision, where 0.001f itself is
+                // above 0.001.
+                if (double(snap.Tuning) > 0.001 && p > 1e-20f)
                     p = fsf / FQuantiser.SnapToScale(fsf / p);
             }
         }
@@ -250,20 +285,26 @@ void tQuillorn::SmoothLevels(const tBlockSnapshot& snap) noexcept
         dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
     const int32_t lenF =
         dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
-    // The sum of the len + 1 ring entries ending at index m, divided by len.
-    // A length beyond the ring (settings far outside their range) takes whole
-    // turns of the ring, so the cost stays bounded.
+    // The sum of the len + 1 ring entries ending at index m, in ascending
+    // order (the whole ring and more when len + 1 reaches 64 or beyond),
+    // divided by len. Lengths of more than two turns of the ring (settings
+    // far outside their range) add all but the last one or two turns as a
+    // multiple of the ring's sum, so the cost stays bounded.
     auto smoothed = [this](int32_t m, int32_t len)
     {
         const int64_t entries = static_cast<int64_t>(len) + 1;
-        float total = 0.0f;
-        if (entries > LevelRingSize)
+        int64_t literal = entries;
+        float sum = 0.0f;
+        if (entries > 2 * LevelRingSize)
+        {
+            float turn = 0.0f;
             for (float v : FLevelRing)
-                total += v;
-        const int64_t turns = entries / LevelRingSize;
-        const int32_t rest = static_cast<int32_t>(entries % LevelRingSize);
-        float sum = static_cast<float>(turns) * total;
-        for (int32_t j = m - rest + 1; j <= m; ++j)
+                turn += v;
+            const int64_t turns = entries / LevelRingSize - 1;
+            sum = static_cast<float>(turns) * turn;
+            literal = entries - turns * LevelRingSize;
+        }
+        for (int64_t j = m - literal + 1; j <= m; ++j)
             sum += FLevelRing[static_cast<size_t>(((j % LevelRingSize) + LevelRingSize) %
                                                   LevelRingSize)];
         return sum / static_cast<float>(len);
@@ -305,7 +346,7 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
         float fr = tracker.Frequency();
         if (fr > 1e-20f)
         {
-            if (snap.Tuning > 0.001f)
+            if (double(snap.Tuning) > 0.001)
                 fr = FQuantiser.SnapToScale(fr);
             q = fs / fr;
         }
@@ -419,10 +460,11 @@ void tQuillorn::SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexce
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
         const bool voiced = b.Level > snap.Threshold;
+        const tSegmentPeriod period(a, b, glide);
         for (int32_t s = std::max(a.Position, 0); s < end; ++s)
         {
             const float t = glide ? SegmentFraction(s, a.Position, b.Position) : 0.0f;
-            const int32_t P = dsp::SaturatingRound(a.Period + t * (b.Period - a.Period));
+            const int32_t P = period.At(s);
             const float amp = a.AmpLevel + t * (b.AmpLevel - a.AmpLevel);
             if (P > 0)
             {
@@ -446,10 +488,13 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
 {
     const float fs = static_cast<float>(SampleRate);
     const int32_t rate = SampleRate;
-    // The tone filters are designed at tFilter's fixed rate, so the ceiling
-    // is taken of that rate too above it: a design past its Nyquist frequency
-    // is unstable. Either way the ceiling sounds at 0.4 fs.
-    const float maxCutoff = 0.4f * std::min(fs, static_cast<float>(tFilter::DesignRate));
+    // The ceiling is 0.4 fs as long as that lies below the Nyquist frequency
+    // of the tone filters' fixed design rate, that is up to 55125 Hz. Above
+    // it a design would pass its Nyquist frequency and turn unstable, so
+    // there the ceiling is 0.4 x the design rate, which sounds at 0.4 fs.
+    const double ceiling = 0.4 * static_cast<double>(SampleRate);
+    const float maxCutoff = static_cast<float>(
+        ceiling < 0.5 * tFilter::DesignRate ? ceiling : 0.4 * tFilter::DesignRate);
     const float baseCutoff =
         static_cast<float>(std::pow(10.0, 2.0 + 2.1 * static_cast<double>(snap.Cutoff)));
     const bool tracking = snap.PitchTrack > 1e-20f;
@@ -471,12 +516,14 @@ void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) 
         const tControlPoint& a = points[k - 1];
         const tControlPoint& b = points[k];
         const int32_t end = SegmentEnd(points, k, FPointCount, n);
+        // The filter always interpolates, whatever the tuning.
+        const tSegmentPeriod period(a, b, true);
         for (int32_t s = std::max(a.Position, 0); s < end; ++s)
         {
             if (s % 10 == 0)
             {
                 const float t = SegmentFraction(s, a.Position, b.Position);
-                const int32_t P = dsp::SaturatingRound(a.Period + t * (b.Period - a.Period));
+                const int32_t P = period.At(s);
                 if (P > 0)
                     freq = fs / static_cast<float>(P);
                 const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);

@@ -1,5 +1,8 @@
 // The 23 exported functions. Each runs in the library's floating-point mode and
 // gives the caller's mode back on return; no exception leaves any of them.
+// A null effect handle, and a null pointer where the call would read or write
+// through it, make the call do nothing: it returns NotDone where its result
+// is a status, "no" where it answers a question, and 0.0 for a parameter.
 
 #include "host/QuillornExports.h"
 
@@ -11,7 +14,12 @@
 #include "platform/ScopedFloatMode.h"
 #include "platform/TForm.h"
 
+#if !defined(_WIN32)
+#include "host/TEditorThread.h"
+#endif
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace quillorn;
@@ -21,6 +29,9 @@ namespace
 
 TEditorSizeCache SizeCache;
 
+// The status of a call that did nothing because a handle or pointer was null.
+constexpr int32_t NotDone = 1;
+
 TDelphiDirectXPluginBase* EffectOf(QuillornEffect effect)
 {
     return reinterpret_cast<TDelphiDirectXPluginBase*>(effect);
@@ -29,6 +40,8 @@ TDelphiDirectXPluginBase* EffectOf(QuillornEffect effect)
 int32_t CopyName(const std::string& name, char* buffer, int32_t maxLength)
 {
     CheckRegistered();
+    if (buffer == nullptr)
+        return NotDone;
     const size_t count = maxLength > 0 ? std::min(name.size(), static_cast<size_t>(maxLength)) : 0;
     std::memcpy(buffer, name.data(), count);
     buffer[count] = '\0';
@@ -38,6 +51,8 @@ int32_t CopyName(const std::string& name, char* buffer, int32_t maxLength)
 int32_t CopyGuid(const std::string& text, void* guid)
 {
     CheckRegistered();
+    if (guid == nullptr)
+        return NotDone;
     TGuidBytes bytes;
     GuidFromText(text, bytes);
     std::memcpy(guid, bytes.data(), bytes.size());
@@ -48,6 +63,47 @@ TForm* NewEditor()
 {
     const TEditorClass editorClass = Registration().EditorClass;
     return editorClass != nullptr ? editorClass() : nullptr;
+}
+
+// Runs task on the user-interface thread of editor: the library's editor
+// thread for an editor that lives there, else the calling thread.
+void OnEditorThread(const TForm* editor, const std::function<void()>& task)
+{
+#if !defined(_WIN32)
+    if (TEditorThread* thread = TEditorThread::Running())
+    {
+        if (editor != nullptr && thread->Holds(editor))
+        {
+            thread->Call(task);
+            return;
+        }
+    }
+#else
+    (void)editor;
+#endif
+    task();
+}
+
+// Hands an editor to the host's window: hidden, a child of parent at (0, 0),
+// shown. Gives its window handle.
+QuillornWindow PlaceEditor(TForm* editor, QuillornWindow parent)
+{
+    editor->SetVisible(false);
+    editor->SetParentWindow(parent);
+    editor->MoveTo(0, 0);
+    editor->SetVisible(true);
+    return editor->Handle();
+}
+
+// The editor to hand out: the measured one the first time, else a new one.
+TForm* EditorToHandOut()
+{
+    if (SizeCache.MeasuredEditor != nullptr && !SizeCache.MeasuredEditorHandedOut)
+    {
+        SizeCache.MeasuredEditorHandedOut = true;
+        return SizeCache.MeasuredEditor;
+    }
+    return NewEditor();
 }
 
 // Runs body in the library's mode; any exception becomes the fallback result.
@@ -79,6 +135,9 @@ void UnloadLibraryState() noexcept
     ScopedFloatMode mode;
     try
     {
+#if !defined(_WIN32)
+        TEditorThread::Stop();
+#endif
         if (SizeCache.MeasuredEditor != nullptr && !SizeCache.MeasuredEditorHandedOut)
         {
             delete SizeCache.MeasuredEditor;
@@ -151,7 +210,17 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
-                           delete EffectOf(effect);
+                           if (effect == 0)
+                               return NotDone;
+                // An editor on the editor thread may still refer to
+                // the effect: it goes between two of that thread's
+                // events, never during one.
+#if !defined(_WIN32)
+                           if (TEditorThread* thread = TEditorThread::Running())
+                               thread->Call([&] { delete EffectOf(effect); });
+                           else
+#endif
+                               delete EffectOf(effect);
                            ShowPendingErrors();
                            return 0;
                        });
@@ -159,27 +228,57 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiCheckInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->CheckInputFormat(format); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || format == nullptr)
+                               return 0;
+                           return EffectOf(effect)->CheckInputFormat(format);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetInputFormat(QuillornEffect effect, const TWaveFormatEx* format)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->SetInputFormat(format); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || format == nullptr)
+                               return NotDone;
+                           return EffectOf(effect)->SetInputFormat(format);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetParameter(QuillornEffect effect, int32_t index, float value)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->SetParameter(index, value); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->SetParameter(index, value);
+                       });
     }
 
     float QUILLORN_CALL DelphiGetParameter(QuillornEffect effect, int32_t index)
     {
-        return Guarded(0.0f, [&] { return EffectOf(effect)->GetParameter(index); });
+        return Guarded(0.0f,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return 0.0f;
+                           return EffectOf(effect)->GetParameter(index);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiGetParamsDirty(QuillornEffect effect)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->GetParamsDirty(); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return 0;
+                           return EffectOf(effect)->GetParamsDirty();
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiSetParamsDirty(QuillornEffect effect, int32_t flag)
@@ -187,6 +286,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            EffectOf(effect)->SetParamsDirty(flag);
                            return 0;
                        });
@@ -194,23 +295,37 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiStartTransform(QuillornEffect effect)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->StartTransform(); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->StartTransform();
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiStopTransform(QuillornEffect effect)
     {
+        // The streaming thread's call: reports stay for the user-interface
+        // entry points to show.
         return Guarded(0,
                        [&]
                        {
-                           const int32_t result = EffectOf(effect)->StopTransform();
-                           ShowPendingErrors();
-                           return result;
+                           if (effect == 0)
+                               return NotDone;
+                           return EffectOf(effect)->StopTransform();
                        });
     }
 
     int32_t QUILLORN_CALL DelphiTransformInPlace(QuillornEffect effect, void* data, int32_t frames)
     {
-        return Guarded(0, [&] { return EffectOf(effect)->TransformInPlace(data, frames); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0 || (data == nullptr && frames > 0))
+                               return NotDone;
+                           return EffectOf(effect)->TransformInPlace(data, frames);
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiGetEditorSize(int32_t* width, int32_t* height)
@@ -218,6 +333,8 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (width == nullptr || height == nullptr)
+                               return NotDone;
                            if (SizeCache.EditorWidth == -1)
                            {
                                TForm* editor = NewEditor();
@@ -242,24 +359,38 @@ extern "C"
                        [&]
                        {
                            CheckRegistered();
+                           if (window == nullptr || editorOut == nullptr)
+                               return NotDone;
                            TForm* editor = nullptr;
-                           if (SizeCache.MeasuredEditor != nullptr &&
-                               !SizeCache.MeasuredEditorHandedOut)
+                           QuillornWindow handle = nullptr;
+#if !defined(_WIN32)
+                           // In a host's window the editor lives on the
+                           // library's editor thread (X11 has no shared loop).
+                           if (parent != nullptr)
                            {
-                               editor = SizeCache.MeasuredEditor;
-                               SizeCache.MeasuredEditorHandedOut = true;
+                               TEditorThread& thread = TEditorThread::Start();
+                               thread.Call(
+                                   [&]
+                                   {
+                                       editor = EditorToHandOut();
+                                       if (editor == nullptr)
+                                           return;
+                                       thread.Adopt(editor);
+                                       handle = PlaceEditor(editor, parent);
+                                   });
+                               if (thread.Idle())
+                                   TEditorThread::Stop();
                            }
                            else
+#endif
                            {
-                               editor = NewEditor();
+                               editor = EditorToHandOut();
+                               if (editor != nullptr)
+                                   handle = PlaceEditor(editor, parent);
                            }
                            if (editor == nullptr)
                                return 0;
-                           editor->SetVisible(false);
-                           editor->SetParentWindow(parent);
-                           editor->MoveTo(0, 0);
-                           editor->SetVisible(true);
-                           *window = editor->Handle();
+                           *window = handle;
                            *editorOut = reinterpret_cast<QuillornEditor>(editor);
                            return 0;
                        });
@@ -267,8 +398,17 @@ extern "C"
 
     int32_t QUILLORN_CALL DelphiConnectEditor(QuillornEffect effect, QuillornEditor editor)
     {
-        return Guarded(
-            0, [&] { return EffectOf(effect)->ConnectEditor(reinterpret_cast<TForm*>(editor)); });
+        return Guarded(0,
+                       [&]
+                       {
+                           if (effect == 0)
+                               return NotDone;
+                           TForm* form = reinterpret_cast<TForm*>(editor);
+                           int32_t result = 0;
+                           OnEditorThread(form,
+                                          [&] { result = EffectOf(effect)->ConnectEditor(form); });
+                           return result;
+                       });
     }
 
     int32_t QUILLORN_CALL DelphiFocusEditor(QuillornEffect effect)
@@ -276,7 +416,11 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
-                           const int32_t result = EffectOf(effect)->FocusEditor();
+                           if (effect == 0)
+                               return NotDone;
+                           int32_t result = 0;
+                           OnEditorThread(EffectOf(effect)->GetEditorForm(),
+                                          [&] { result = EffectOf(effect)->FocusEditor(); });
                            ShowPendingErrors();
                            return result;
                        });
@@ -287,13 +431,27 @@ extern "C"
         return Guarded(0,
                        [&]
                        {
+                           if (effect == 0)
+                               return NotDone;
                            TForm* editor = EffectOf(effect)->TakeEditorForm();
-                           if (editor != nullptr)
-                           {
-                               editor->SetEnabled(false);
-                               editor->SetVisible(false);
-                               delete editor;
-                           }
+                           if (editor == nullptr)
+                               return 0;
+                           OnEditorThread(editor,
+                                          [&]
+                                          {
+                                              editor->SetEnabled(false);
+                                              editor->SetVisible(false);
+                                              delete editor;
+#if !defined(_WIN32)
+                                              if (TEditorThread* thread = TEditorThread::Running())
+                                                  thread->Release(editor);
+#endif
+                                          });
+#if !defined(_WIN32)
+                           if (TEditorThread* thread = TEditorThread::Running())
+                               if (thread->Idle())
+                                   TEditorThread::Stop();
+#endif
                            return 0;
                        });
     }

@@ -53,6 +53,12 @@ float TDelphiDirectXPluginBase::GetParameter(int32_t index)
 
 int32_t TDelphiDirectXPluginBase::CheckInputFormat(const TWaveFormatEx* format)
 {
+    if (format == nullptr)
+        return 0;
+    // Every rate that SampleRate can hold is accepted; 2^31 Hz and above
+    // cannot be held.
+    if (format->nSamplesPerSec > static_cast<uint32_t>(INT32_MAX))
+        return 0;
     const TDecodedFormat decoded = DecodeWaveFormat(*format);
     if (!InByteSet(SupportedFormats, decoded.FormatCode))
         return 0;
@@ -63,6 +69,8 @@ int32_t TDelphiDirectXPluginBase::CheckInputFormat(const TWaveFormatEx* format)
 
 int32_t TDelphiDirectXPluginBase::SetInputFormat(const TWaveFormatEx* format)
 {
+    if (format == nullptr)
+        return 0;
     const TDecodedFormat decoded = DecodeWaveFormat(*format);
     FormatCode = decoded.FormatCode;
     Channels = decoded.Channels;

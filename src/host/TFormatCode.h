@@ -18,7 +18,7 @@ using TByteSet = uint8_t;
 
 constexpr TByteSet ByteSetOf(unsigned member)
 {
-    return member < 8 ? TByteSet(1u << member) : 0;
+    return member < 8 ? TByteSet(1u << member) : TByteSet(0);
 }
 constexpr bool InByteSet(TByteSet set, unsigned member)
 {

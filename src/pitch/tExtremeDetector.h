@@ -9,6 +9,8 @@
 //
 // Thread: [audio]; a plain value object, nothing allocates.
 
+#include <cmath>
+
 namespace quillorn
 {
 
@@ -25,6 +27,15 @@ public:
         FState = 0.0f;
         FMaxThreshold = 0.0f;
         FMinThreshold = 0.0f;
+    }
+
+    // [audio] Resets the detector when any of its state is NaN or infinite
+    // (an infinite threshold would never decay again); finite state stays.
+    void ResetIfNotFinite() noexcept
+    {
+        if (!(std::isfinite(FY1) && std::isfinite(FY2) && std::isfinite(FState) &&
+              std::isfinite(FMaxThreshold) && std::isfinite(FMinThreshold)))
+            Reset();
     }
 
     // [audio] One sample; returns the state after it (+1, -1 or 0).

@@ -11,6 +11,7 @@
 #include "dsp/tFilter.h"
 #include "pitch/tExtremeDetector.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace quillorn
@@ -33,6 +34,19 @@ public:
     // nothing, and neither the sections' histories nor the detector are
     // cleared: the keeper carries on as it was.
     void Reset() noexcept { Configure(FSampleRate); }
+
+    // [audio] Clears what is NaN or infinite: the history of each section
+    // and the detector (Reset keeps them, so nothing else would). Finite
+    // state stays as it is.
+    void ResetIfNotFinite() noexcept
+    {
+        FSectionA.ResetIfNotFinite();
+        FSectionB.ResetIfNotFinite();
+        FSectionC.ResetIfNotFinite();
+        FDetector.ResetIfNotFinite();
+        if (!std::isfinite(FLastBandLimited))
+            FLastBandLimited = 0.0f;
+    }
 
     // [audio] One input sample; returns the detector's state after it.
     float Process(float x) noexcept

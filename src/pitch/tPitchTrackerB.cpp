@@ -1,5 +1,7 @@
 #include "pitch/tPitchTrackerB.h"
 
+#include <cmath>
+
 namespace quillorn
 {
 
@@ -27,6 +29,18 @@ void tPitchTrackerB::Reset() noexcept
     FLastPicked = 0;
     FPrevState = -0.1f;
     FFrequency = 0.0f;
+}
+
+void tPitchTrackerB::ResetIfNotFinite() noexcept
+{
+    FKeeper.ResetIfNotFinite();
+    FAnalyser.ResetIfNotFinite();
+    if (!std::isfinite(FCurrentState))
+        FCurrentState = 0.0f;
+    if (!std::isfinite(FPrevState))
+        FPrevState = -0.1f;
+    if (!std::isfinite(FFrequency))
+        FFrequency = 0.0f;
 }
 
 } // namespace quillorn

@@ -39,6 +39,11 @@ public:
     // Analyser and keeper reset, counter and last pick to 0, estimate to 0.
     void Reset() noexcept;
 
+    // [audio] Clears the parts of the tracker's state that are NaN or
+    // infinite (a NaN sample would otherwise stay in its filters for good);
+    // finite state stays as it is.
+    void ResetIfNotFinite() noexcept;
+
     // [audio] One input sample.
     void Process(float x) noexcept
     {

@@ -1,5 +1,7 @@
 #include "pitch/tZeroCrossingAnalyser.h"
 
+#include <cmath>
+
 namespace quillorn
 {
 
@@ -22,6 +24,18 @@ void tZeroCrossingAnalyser::Reset() noexcept
     ResetState();
     FCrossings.Clear();
     FFilter.Reset();
+}
+
+void tZeroCrossingAnalyser::ResetIfNotFinite() noexcept
+{
+    bool finite = std::isfinite(FRunningArea) && std::isfinite(FCurrent) &&
+                  std::isfinite(FPrevFiltered) && std::isfinite(FPrevRaw) &&
+                  std::isfinite(FFilter.X1()) && std::isfinite(FFilter.X2()) &&
+                  std::isfinite(FFilter.Y1()) && std::isfinite(FFilter.Y2());
+    for (int32_t slot = 0; slot < tZCrossingList::Capacity; ++slot)
+        finite = finite && std::isfinite(FCrossings.Area(slot));
+    if (!finite)
+        Reset();
 }
 
 void tZeroCrossingAnalyser::ClearCrossings(bool resetState) noexcept

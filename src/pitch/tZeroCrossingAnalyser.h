@@ -34,6 +34,11 @@ public:
     // [audio] State, crossing list and filter history.
     void Reset() noexcept;
 
+    // [audio] Resets the analyser when any of its state (the filter history,
+    // the running area, the stored areas, the previous samples) is NaN or
+    // infinite; finite state stays as it is.
+    void ResetIfNotFinite() noexcept;
+
     // [audio] Empties the crossing list. With resetState the running area,
     // the previous samples and the raw crossing positions go back to their
     // reset values as well (the filter history stays); without it they are

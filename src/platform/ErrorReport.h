@@ -11,12 +11,14 @@
 namespace quillorn
 {
 
-// [any] Records one report; never blocks. When the ring is full the oldest
-// unread report is overwritten.
+// [any] Records one report; never blocks, and reports made on several threads
+// at once are all kept. When the ring is full the oldest unread report is
+// overwritten.
 void ReportError(const char* staticText) noexcept;
 
-// [ui] Hands every recorded report to sink, oldest first, and forgets it.
-// Returns the number of reports handed out.
+// [ui] Hands every recorded report to sink, oldest first, and forgets it; a
+// report another thread is still recording waits for the next call. Returns
+// the number of reports handed out.
 int DrainErrors(void (*sink)(const char* text, void* context), void* context) noexcept;
 
 // [ui] Drains the reports into the platform's message facility (a message

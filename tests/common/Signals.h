@@ -64,6 +64,21 @@ inline double EstimateFrequency(const std::vector<float>& x, size_t begin, size_
     return 0.0;
 }
 
+// Amplitude of the component of x[begin, end) at frequency (Hz), by a DFT
+// at exactly that frequency; exact for a whole number of its periods.
+inline double ComponentAmplitude(const std::vector<float>& x, size_t begin, size_t end,
+                                 double frequency, int32_t sampleRate)
+{
+    double re = 0.0, im = 0.0;
+    const double w = 2.0 * Pi * frequency / sampleRate;
+    for (size_t i = begin; i < end; ++i)
+    {
+        re += x[i] * std::cos(w * double(i));
+        im += x[i] * std::sin(w * double(i));
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / double(end - begin);
+}
+
 inline double Cents(double f, double reference)
 {
     return 1200.0 * std::log2(f / reference);

@@ -32,8 +32,8 @@ std::vector<TComplex> NaiveDft(const std::vector<TComplex>& x, int sign)
     std::vector<TComplex> result(n);
     for (size_t j = 0; j < n; ++j)
         for (size_t m = 0; m < n; ++m)
-            result[j] +=
-                x[m] * std::polar(1.0, sign * 2.0 * std::numbers::pi * double((j * m) % n) / n);
+            result[j] += x[m] * std::polar(1.0, sign * 2.0 * std::numbers::pi *
+                                                    double((j * m) % n) / double(n));
     return result;
 }
 

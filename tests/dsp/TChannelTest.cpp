@@ -172,7 +172,7 @@ TEST(TChannel, WriteModesChooseCrossFadeAndOutput)
     tBufferCalculator calculator;
     calculator.Calculate(2458, S, V);
     const tSmartBuffer input = Block(0, 2458);
-    for (uint8_t mode : {0, 1, 2, 3})
+    for (uint8_t mode : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(3)})
     {
         SCOPED_TRACE(int(mode));
         TChannel channel(true, 0.375f, 0.0625f, S);

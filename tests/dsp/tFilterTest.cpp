@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -201,6 +202,27 @@ TEST(tFilter, ResetClearsHistoryAndLowPassSettlesAtTheOffsetConstant)
     const double settled = -1e-20 / (1.0 + double(filter.A1()) + double(filter.A2()));
     EXPECT_LT(y, 0.0f);
     EXPECT_NEAR(y / settled, 1.0, 1e-4);
+}
+
+TEST(tFilter, ResetIfNotFiniteClearsOnlyAHistoryThatIsNotFinite)
+{
+    tFilter filter;
+    filter.SetParams(44100, ftLowPass, 1000, 1, 0);
+    filter.Process(0.25f);
+    filter.Process(0.5f);
+    const float y1 = filter.Y1();
+    filter.ResetIfNotFinite();
+    EXPECT_EQ(filter.X1(), 0.5f);
+    EXPECT_EQ(filter.Y1(), y1);
+    // NaN stays in the recursion for good, whatever follows.
+    filter.Process(std::numeric_limits<float>::quiet_NaN());
+    for (int n = 0; n < 100; ++n)
+        filter.Process(0.0f);
+    EXPECT_TRUE(std::isnan(filter.Y1()));
+    filter.ResetIfNotFinite();
+    EXPECT_EQ(filter.X2(), 0.0f);
+    EXPECT_EQ(filter.Y1(), 0.0f);
+    EXPECT_TRUE(std::isfinite(filter.Process(1.0f)));
 }
 
 TEST(tFilter, RedesignKeepsTheHistory)

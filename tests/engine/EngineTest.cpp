@@ -4,9 +4,17 @@
 #include "common/Signals.h"
 #include "engine/tMorphBand.h"
 #include "engine/tQuillorn.h"
+#include "engine/tSegmentPeriod.h"
+#include "params/ParamIndex.h"
+#include "platform/ScopedFloatMode.h"
 #include "platform/TForm.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 
 namespace quillorn
 {
@@ -221,15 +229,299 @@ TEST(Engine, ToneFilterQAndGainFollowResonanceAndPoles)
     }
 }
 
-TEST(Engine, CutoffIsClampedAtFourTenthsOfTheRate)
+TEST(Engine, CutoffCeilingIsFourTenthsOfTheRateWhileTheDesignStaysBelowItsNyquist)
 {
-    TFixture f;
-    f.fx.SetParameter(16, 1.0f); // cutoff 12589 Hz
-    f.fx.SetParameter(18, 1.0f); // full envelope follow: + 8000 Hz at level 1
-    f.fx.SetParameter(19, 0.0f); // no smoothing
-    std::vector<float> x = HarmonicTone(220.0, 44100, 4 * 2458, 0.9);
-    f.Run(x, 2458);
-    EXPECT_FLOAT_EQ(f.fx.ToneFilter(1).Frequency(), 17640.0f);
+    // The tone filters are designed at 44100 Hz: 0.4 fs lies below 22050 Hz up
+    // to 55125 Hz; above, the ceiling is 0.4 x 44100, which sounds at 0.4 fs.
+    struct Case
+    {
+        int32_t rate;
+        float ceiling;
+    };
+    for (const Case c : {Case{44100, 17640.0f}, Case{48000, 19200.0f}, Case{55000, 22000.0f},
+                         Case{55125, 17640.0f}, Case{96000, 17640.0f}, Case{192000, 17640.0f}})
+    {
+        SCOPED_TRACE(c.rate);
+        TFixture f(c.rate);
+        f.fx.SetParameter(piFiltAmt, 1.0f);    // cutoff 12589 Hz
+        f.fx.SetParameter(piFiltFollow, 1.0f); // + 8000 Hz at level 1
+        f.fx.SetParameter(piFiltSmear, 0.0f);  // no smoothing
+        f.fx.SetParameter(piFiltRes, 1.0f);    // the sharpest resonance
+        // A full-scale sine: its frames have level 1.
+        std::vector<float> x = HarmonicTone(220.0, c.rate, c.rate, 0.99, 1);
+        f.Run(x, f.fx.BlockLength());
+        EXPECT_EQ(f.fx.ToneFilter(1).Frequency(), c.ceiling);
+        double peak = 0.0;
+        for (float v : x)
+        {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, double(std::fabs(v)));
+        }
+        EXPECT_GT(peak, 0.05);
+    }
+}
+
+TEST(Engine, LevelSmoothingSumsLenPlusOneRingEntriesAtEveryLength)
+{
+    // At 192 kHz (rate factor 4) the smoothing lengths reach the ring's 64
+    // entries: len = round(4 x 16 x smear). A tone whose period divides the
+    // hop (1024 samples into 5120) gives every point the same level L, so the
+    // smoothed level is (len + 1) L / len.
+    for (int32_t len : {1, 31, 62, 63, 64})
+    {
+        SCOPED_TRACE(len);
+        TFixture f(192000);
+        f.fx.SetParameter(piAmpSmear, static_cast<float>(len) / 64.0f);
+        f.fx.SetParameter(piFiltSmear, static_cast<float>(len) / 64.0f);
+        const int32_t block = 20 * 5120; // direct mode, 20 points a block
+        std::vector<float> x = HarmonicTone(187.5, 192000, 6 * block, 0.5);
+        f.Run(x, block);
+        ASSERT_EQ(f.fx.PointCount(), 20);
+        const double expected = double(len + 1) / len;
+        for (int32_t k = 1; k <= f.fx.PointCount(); ++k)
+        {
+            const tControlPoint& p = f.fx.ControlPoint(k);
+            ASSERT_GT(p.Level, 0.05f);
+            EXPECT_NEAR(p.AmpLevel / p.Level, expected, 1e-3) << k;
+            EXPECT_NEAR(p.FilterLevel / p.Level, expected, 1e-3) << k;
+        }
+    }
+}
+
+TEST(Engine, SegmentPeriodIsInterpolatedAndRoundedInExtendedPrecision)
+{
+    // The library's mode: the x87 unit at 64-bit precision.
+    ScopedFloatMode mode;
+    struct Case
+    {
+        float a, b;
+        int32_t p0, p1, s;
+        bool glide;
+        int32_t period;
+    };
+    const Case cases[] = {
+        // 239.5 - 2^-18: single precision rounds the sum to 239.5, hence 240.
+        {238.0f - 0x1p-16f, 240.0f, 0, 4, 3, true, 239},
+        // Exactly 207.5 in extended (even: 208); 207.49999999999997 in double.
+        {420.0f, 46.0f, 0, 1584, 900, true, 208},
+        // 63.4999999999999999973 in extended; 63.5 in double (and exactly).
+        {122.0f, 41.0f, 0, 432, 312, true, 63},
+        // Halves to even.
+        {200.0f, 201.0f, 10, 12, 11, true, 200},
+        {201.0f, 202.0f, 10, 12, 11, true, 202},
+        // Without glide the segment keeps its first period.
+        {200.4f, 300.0f, 0, 100, 99, false, 200},
+        {150.5f, 150.5f, 0, 100, 37, true, 150},
+        // No pitch at either end, or an end beyond any period.
+        {0.0f, 0.0f, 0, 100, 50, true, 0},
+        {100.0f, std::numeric_limits<float>::infinity(), 0, 100, 50, true, INT32_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        tControlPoint a, b;
+        a.Position = c.p0;
+        a.Period = c.a;
+        b.Position = c.p1;
+        b.Period = c.b;
+        EXPECT_EQ(tSegmentPeriod(a, b, c.glide).At(c.s), c.period)
+            << c.a << " " << c.b << " " << c.s << "/" << c.p1;
+    }
+
+    // Against the formula itself, including periods next to whole numbers,
+    // whose sums fall near halves.
+    std::mt19937 random(11);
+    for (int segment = 0; segment < 20000; ++segment)
+    {
+        tControlPoint a, b;
+        a.Position = static_cast<int32_t>(random() % 3000);
+        b.Position = a.Position + 1 + static_cast<int32_t>(random() % 2600);
+        const auto period = [&]
+        {
+            const float whole = static_cast<float>(20 + random() % 1000);
+            switch (random() % 3)
+            {
+            case 0:
+                return whole;
+            case 1:
+                return std::nextafter(whole, random() % 2 ? 0.0f : 2000.0f);
+            default:
+                return whole + static_cast<float>(random() % 1024) / 1024.0f;
+            }
+        };
+        a.Period = period();
+        b.Period = period();
+        const tSegmentPeriod p(a, b, true);
+        for (int i = 0; i < 8; ++i)
+        {
+            const int32_t s =
+                a.Position + static_cast<int32_t>(random() % uint32_t(b.Position - a.Position));
+            const long double t = static_cast<long double>(s - a.Position) /
+                                  static_cast<long double>(b.Position - a.Position);
+            const long double v = a.Period + t * (static_cast<long double>(b.Period) - a.Period);
+            ASSERT_EQ(p.At(s), static_cast<int32_t>(std::lrint(v)))
+                << a.Period << " " << b.Period << " " << s - a.Position << "/"
+                << b.Position - a.Position;
+        }
+    }
+}
+
+TEST(Engine, DirectModeSpectralStageLeavesNoDryInputInTheBlocksLastSample)
+{
+    // Blocks one longer than a multiple of the hop end one sample after the
+    // last frame's span. With the oscillators silent (ring modulation with
+    // oscillator 2 at level 0) nothing of the loud input may be heard there.
+    struct Case
+    {
+        int32_t rate, block;
+    };
+    for (const Case c : {Case{44100, 2 * 1280 + 1}, Case{96000, 2 * 2560 + 1}})
+    {
+        SCOPED_TRACE(c.rate);
+        TFixture f(c.rate);
+        f.fx.SetParameter(piOscCombMode, 1.0f); // ring modulation
+        f.fx.SetParameter(piOsc2Vol, 0.0f);
+        f.fx.SetParameter(piVcdrBlend, 1.0f);
+        std::vector<float> x = HarmonicTone(220.0, c.rate, 12 * c.block, 0.9);
+        f.Run(x, c.block);
+        ASSERT_EQ(f.fx.BlockMode(), bmDirect);
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_LT(std::fabs(x[i]), 1e-6f)
+                << "sample " << i % size_t(c.block) << " of block " << i / size_t(c.block);
+    }
+}
+
+TEST(Engine, TuningOfExactlyOneThousandthSnapsInBothModes)
+{
+    // 0.001f lies above 0.001, and the comparison is made in extended
+    // precision: the pitch is snapped.
+    for (bool zc : {false, true})
+    {
+        SCOPED_TRACE(zc);
+        TFixture f;
+        f.fx.SetParameter(piZeroCrossing, zc ? 1.0f : 0.0f);
+        f.fx.SetParameter(piScaleStr, 1.0f / 4096.0f); // A alone
+        f.fx.SetParameter(piTuning, 0.001f);
+        std::vector<float> x = HarmonicTone(233.0, 44100, 3 * 44100, 0.5);
+        f.Run(x, 2458);
+        EXPECT_NEAR(44100.0 / f.fx.ControlPoint(f.fx.PointCount()).Period, 220.0, 1.0);
+    }
+}
+
+// A parameter value that breaks the synthesis for as long as it is set.
+struct TBadValue
+{
+    int32_t index;
+    float value;
+};
+
+std::vector<TBadValue> BadValues()
+{
+    std::vector<TBadValue> values;
+    for (int32_t index : {piOsc1Oct, piOsc2Oct, piOsc2Det, piOsc2Vol, piVcdrBlend, piFiltAmt,
+                          piFiltRes, piFiltFollow, piAmpFollow, piAmpGain})
+        for (float v :
+             {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+              -std::numeric_limits<float>::infinity()})
+            values.push_back({index, v});
+    values.push_back({piFiltRes, -0.5f});
+    values.push_back({piFiltFollow, -0.5f});
+    values.push_back({piFiltFollow, -2.0f});
+    values.push_back({piOsc1Oct, 13.0f}); // octave 50
+    values.push_back({piOsc2Oct, 13.0f});
+    return values;
+}
+
+TEST(Engine, TheFirstBlockAfterABadValueIsRestoredSoundsAgain)
+{
+    const int32_t block = 4096; // direct mode
+    const std::vector<float> tone = HarmonicTone(220.0, 44100, block, 0.5);
+    for (float blend : {0.0f, 0.5f})
+    {
+        auto setUp = [blend](TFixture& f)
+        {
+            f.fx.SetParameter(piOsc2Vol, 0.5f);
+            f.fx.SetParameter(piOscCombMode, 1.0f); // ring: both oscillators heard
+            f.fx.SetParameter(piVcdrBlend, blend);
+        };
+        // The fifth block of a run that was never disturbed.
+        TFixture reference;
+        setUp(reference);
+        std::vector<float> expected;
+        for (int i = 0; i < 5; ++i)
+        {
+            expected = tone;
+            reference.Run(expected, block);
+        }
+        const size_t half = size_t(block) / 2;
+        const double level = Rms(expected, half, expected.size());
+        ASSERT_GT(level, 0.005);
+
+        for (const TBadValue bad : BadValues())
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "index " << bad.index << " = " << bad.value << ", blend " << blend);
+            TFixture f;
+            setUp(f);
+            const float good = f.fx.GetParameter(bad.index);
+            std::vector<float> x;
+            for (int i = 0; i < 2; ++i)
+            {
+                x = tone;
+                f.Run(x, block);
+            }
+            f.fx.SetParameter(bad.index, bad.value);
+            for (int i = 0; i < 2; ++i)
+            {
+                x = tone;
+                f.Run(x, block);
+            }
+            f.fx.SetParameter(bad.index, good);
+            for (int i = 0; i < 3; ++i)
+            {
+                x = tone;
+                f.Run(x, block);
+                for (float v : x)
+                    ASSERT_TRUE(std::isfinite(v)) << "block " << i;
+                // The oscillators' phases may have been reset, which changes
+                // the mix of the two; a state that was merely huge (an
+                // octave of 50 without the spectral stage) rings out in the
+                // output high-pass during the first block.
+                const double ratio = Rms(x, half, x.size()) / level;
+                EXPECT_GT(ratio, 0.1) << "block " << i;
+                if (i == 2)
+                {
+                    EXPECT_LT(ratio, 3.0);
+                }
+            }
+        }
+    }
+}
+
+TEST(Engine, StreamingSoundsAgainAfterABlockOfNonFiniteSamples)
+{
+    // A NaN sample reaches every filter and the zero-crossing tracker; after
+    // the block the output is finite again and follows the next tone's pitch.
+    for (float poison :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        for (bool zc : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << poison << (zc ? " zero crossings" : ""));
+            TFixture f;
+            f.fx.SetParameter(piZeroCrossing, zc ? 1.0f : 0.0f);
+            f.fx.SetParameter(piVcdrBlend, 0.5f);
+            // Whole processing blocks of 2458 samples, one of them bad; its
+            // output leaves the effect with the next host block.
+            std::vector<float> a = HarmonicTone(220.0, 44100, 18 * 2458, 0.5);
+            f.Run(a, 2458);
+            std::vector<float> bad(2458, poison);
+            f.Run(bad, 2458);
+            std::vector<float> b = HarmonicTone(330.0, 44100, 36 * 2458, 0.5);
+            f.Run(b, 2458);
+            for (size_t i = 2458; i < b.size(); ++i)
+                ASSERT_TRUE(std::isfinite(b[i])) << i;
+            EXPECT_NEAR(44100.0 / f.fx.ControlPoint(f.fx.PointCount()).Period, 330.0, 3.0);
+            EXPECT_GT(Rms(b, 44100, b.size()), 0.02);
+        }
 }
 
 TEST(Engine, RobustDetectorKeepsItsPeriodThroughNoiseWhateverZCrossingsSays)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace quillorn
 {
@@ -192,6 +193,201 @@ TEST(Transform, MorphStageLagsTheOscillatorsBy640SamplesPerRateFactor)
         }
         EXPECT_GT(peak, 0.01);
         EXPECT_LT(error, 1e-3 * peak);
+    }
+}
+
+// A voice whose period is exactly 200 samples at 44100 Hz, so that the
+// oscillators run at exactly 220.5 Hz and its harmonics fall on whole DFT
+// periods of a window of 200 periods.
+constexpr double VoiceFrequency = 220.5;
+constexpr size_t Window = 200 * 200;
+
+// Amplitudes of harmonics 1..count of the output's last Window samples.
+std::vector<double> Harmonics(const std::vector<float>& y, int count)
+{
+    std::vector<double> a;
+    for (int h = 1; h <= count; ++h)
+        a.push_back(ComponentAmplitude(y, y.size() - Window, y.size(), h * VoiceFrequency, 44100));
+    return a;
+}
+
+TEST(Transform, EachWaveformHasItsHarmonicSignature)
+{
+    // Oscillator 1 alone, mixed at 0.38, held at 0.35 while voiced, through
+    // the open low-pass, the 50 Hz high-pass and the gain of AmpGain 0.45
+    // (10^-0.1): a sawtooth has harmonics 2 / (pi h), a square 4 / (pi h) at
+    // odd h, a triangle 8 / (pi h)^2 at odd h.
+    const double scale = 0.38 * 0.35 * std::pow(10.0, -0.1);
+    struct Case
+    {
+        float wave;
+        double h1, h2, h3; // harmonic amplitudes relative to the fundamental's
+        double fundamental;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0, 1.0 / 2.0, 1.0 / 3.0, 2.0 / Pi},
+        {0.5f, 1.0, 0.0, 1.0 / 3.0, 4.0 / Pi},
+        {1.0f, 1.0, 0.0, 1.0 / 9.0, 8.0 / (Pi * Pi)},
+    };
+    const std::vector<float> x = HarmonicTone(VoiceFrequency, 44100, 2 * 44100, 0.5);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wave);
+        TEffectRun run(44100);
+        PlainVoice(run);
+        run.Set(piTuning, 0.0f);
+        run.Set(piOsc1Wave, c.wave);
+        const std::vector<double> a = Harmonics(run.Process(x, {512}), 3);
+        EXPECT_NEAR(a[0], scale * c.fundamental, 0.03 * scale * c.fundamental);
+        EXPECT_NEAR(a[1] / a[0], c.h2, 0.01);
+        EXPECT_NEAR(a[2] / a[0], c.h3, 0.01);
+    }
+}
+
+TEST(Transform, FmModulatesOscillatorOneWithOscillatorTwo)
+{
+    const std::vector<float> x = HarmonicTone(VoiceFrequency, 44100, 2 * 44100, 0.5);
+    auto render = [&](float mode, float osc2Level, float osc2Octave)
+    {
+        TEffectRun run(44100);
+        PlainVoice(run);
+        run.Set(piOscCombMode, mode);
+        run.Set(piOsc1Oct, 0.75f); // oscillator 1 an octave up: 441 Hz
+        run.Set(piOsc2Vol, osc2Level);
+        run.Set(piOsc2Oct, osc2Octave);
+        return run.Process(x, {512});
+    };
+    // Without modulation FM plays oscillator 1 alone at full level: the
+    // mixer's oscillator 1 divided by its 0.38 (once the onset, where the
+    // output limiter acts, has passed).
+    const std::vector<float> mixer = render(0.0f, 0.0f, 0.5f);
+    const std::vector<float> carrier = render(0.5f, 0.0f, 0.5f);
+    double peak = 0.0, error = 0.0;
+    for (size_t i = x.size() - Window; i < x.size(); ++i)
+    {
+        peak = std::max(peak, double(std::fabs(carrier[i])));
+        error = std::max(error, std::fabs(double(carrier[i]) - mixer[i] / 0.38));
+    }
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(error, 1e-4 * peak);
+    EXPECT_NEAR(EstimateFrequency(carrier, x.size() - Window, x.size(), 44100, 300.0, 600.0),
+                2.0 * VoiceFrequency, 2.0);
+
+    // Oscillator 2 at 220.5 Hz shifts oscillator 1's phase: new partials at
+    // odd multiples of 220.5 Hz, the carrier still at full level (a swap
+    // would play oscillator 2 at its level of 0.3).
+    const std::vector<float> modulated = render(0.5f, 0.3f, 0.5f);
+    const std::vector<double> plain = Harmonics(carrier, 5);
+    const std::vector<double> fm = Harmonics(modulated, 5);
+    EXPECT_LT(plain[0] + plain[2] + plain[4], 1e-3 * plain[1])
+        << "the carrier alone has no odd partials";
+    EXPECT_GT(fm[0] + fm[2] + fm[4], 0.3 * fm[1]);
+    EXPECT_NEAR(Rms(modulated, x.size() - Window, x.size()),
+                Rms(carrier, x.size() - Window, x.size()),
+                0.3 * Rms(carrier, x.size() - Window, x.size()));
+}
+
+TEST(Transform, BlendMovesTheSpectralEnvelopeTowardTheInputsFormants)
+{
+    // Two voices of the same pitch with different formants: a strong
+    // fundamental and strong odd or strong even harmonics. The vocoder band (position 0, width 1)
+    // holds harmonics 2..6 at full blend; the input's envelope there multiplies the sawtooth's
+    // harmonics by g = 1024 drive env / half, env being the mean magnitude of the 11 input bins
+    // around each bin.
+    const double strong = 0.04, weak = 0.2 * strong;
+    auto voice = [&](bool oddFormants)
+    {
+        std::vector<float> out(2 * 44100);
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            double v = 0.0;
+            for (int h = 1; h <= 5; ++h)
+                v += (h == 1 || (h % 2 == 1) == oddFormants ? strong : weak) *
+                     std::sin(2.0 * Pi * VoiceFrequency * h * double(i) / 44100.0);
+            out[i] = static_cast<float>(v);
+        }
+        return out;
+    };
+    const float drive = 0.15f;
+    auto render = [&](const std::vector<float>& x, float blend)
+    {
+        TEffectRun run(44100);
+        PlainVoice(run);
+        run.Set(piTuning, 0.0f);
+        run.Set(piAmpGain, 0.0f); // gain 0.1: the output limiter stays at rest
+        run.Set(piMorphShift, drive);
+        run.Set(piMorphDrive, 0.0f); // position
+        run.Set(piMorphPos, 1.0f);   // width
+        run.Set(piMorphWidth, 0.5f); // no shift
+        run.Set(piVcdrBlend, blend);
+        return Harmonics(run.Process(x, {512}), 8);
+    };
+    // A harmonic of amplitude A reaches the vocoder as 2 A (the input
+    // high-pass passes it); over the frame (2048 samples, faded over 128 at
+    // both ends) it has a magnitude of 2 A sqrt(1024 (2048 - 4 x 128 / 3) /
+    // 2), nearly all of it within 5 bins.
+    const double perAmplitude = 2.0 * std::sqrt(1024.0 * (2048.0 - 4.0 * 128.0 / 3.0) / 2.0) / 11.0;
+    for (bool odd : {true, false})
+    {
+        SCOPED_TRACE(odd ? "odd formants" : "even formants");
+        const std::vector<float> x = voice(odd);
+        const std::vector<double> plain = render(x, 0.0f);
+        const std::vector<double> morphed = render(x, 1.0f);
+        for (int h = 2; h <= 5; ++h)
+        {
+            const double a = (h % 2 == 1) == odd ? strong : weak;
+            const double g = drive * perAmplitude * a;
+            EXPECT_NEAR(morphed[size_t(h - 1)] / plain[size_t(h - 1)], g, 0.25 * g) << h;
+        }
+        // Above the band nothing is left; in it, where the input is silent,
+        // hardly anything.
+        EXPECT_LT(morphed[7], 1e-3 * plain[7]);
+        EXPECT_LT(morphed[5], 0.1 * plain[5]);
+        // The envelope: the strong harmonics stand out as in the input.
+        const double ratio = morphed[2] / morphed[3] / (plain[2] / plain[3]);
+        if (odd)
+            EXPECT_GT(ratio, 3.0);
+        else
+            EXPECT_LT(ratio, 1.0 / 3.0);
+    }
+}
+
+TEST(Transform, ARefusedFormatLeavesTheHostsSamplesUntouched)
+{
+    // Each buffer is exactly frames x nBlockAlign bytes, as the host sizes
+    // it, so that reading or writing it as float samples would overflow it.
+    const TWaveFormatEx refused[] = {
+        WaveFormat(3, 0, 44100, 32),       WaveFormat(1, 1, 44100, 8),
+        WaveFormat(1, 1, 44100, 24),       WaveFormat(1, 2, 44100, 32),
+        WaveFormat(0xFFFE, 1, 44100, 32),  WaveFormat(3, 3, 44100, 32),
+        WaveFormat(3, 1, 44100, 64),       WaveFormat(3, 1, 0x80000000u, 32),
+        WaveFormat(3, 1, 0xFFFFFFFFu, 32),
+    };
+    const auto& api = Api();
+    const int32_t frames = 3000;
+    for (const TWaveFormatEx& format : refused)
+    {
+        // (Copies of the packed fields: a reference to them may be misaligned.)
+        SCOPED_TRACE(::testing::Message()
+                     << unsigned(format.wFormatTag) << "/" << unsigned(format.nChannels) << "/"
+                     << unsigned(format.wBitsPerSample) << "/" << uint32_t(format.nSamplesPerSec));
+        TEffectRun run(44100); // streaming in an accepted format first
+        run.Process(HarmonicTone(220.0, 44100, 2 * frames, 0.5), {frames});
+        EXPECT_EQ(api.CheckInputFormat(run.Handle(), &format), 0);
+        api.SetInputFormat(run.Handle(), &format);
+        const size_t bytes = std::max<size_t>(1, size_t(frames) * format.nBlockAlign);
+        std::vector<uint8_t> buffer(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            buffer[i] = static_cast<uint8_t>(i * 37 + 11);
+        const std::vector<uint8_t> before = buffer;
+        EXPECT_EQ(api.TransformInPlace(run.Handle(), buffer.data(), frames), 0);
+        EXPECT_EQ(buffer, before);
+
+        // An accepted format streams again.
+        const TWaveFormatEx mono = WaveFormat(3, 1, 44100, 32);
+        api.SetInputFormat(run.Handle(), &mono);
+        const std::vector<float> tone = HarmonicTone(220.0, 44100, frames, 0.5);
+        EXPECT_NE(run.Process(tone, {frames}), tone);
     }
 }
 

@@ -1,12 +1,19 @@
 // Every export through the built library, loaded by path and looked up by name.
 
 #include "common/LoadedLibrary.h"
+#include "common/Signals.h"
+#include "params/ParamIndex.h"
+#include "platform/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace quillorn
 {
@@ -143,6 +150,127 @@ TEST(ExportsAbi, EditorMeasuredOnceHandedOutOnceDestroyedOnce)
     EXPECT_EQ(api.ConnectEditor(fx, editor2), 0);
     EXPECT_EQ(api.DestroyEditor(fx), 0);
     EXPECT_EQ(api.FreeEffect(fx), 0);
+}
+
+TEST(ExportsAbi, NullHandlesAndPointersMakeACallDoNothing)
+{
+    const auto& api = Api();
+    EXPECT_NE(api.EffectCLSID(nullptr), 0);
+    EXPECT_NE(api.PropertiesCLSID(nullptr), 0);
+    for (auto copy : {api.EffectName, api.EffectDesc, api.EffectHelpFile, api.PropertiesName})
+        EXPECT_NE(copy(nullptr, 10), 0);
+
+    const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);
+    float samples[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_NE(api.FreeEffect(0), 0);
+    EXPECT_EQ(api.CheckInputFormat(0, &format), 0) << "a question answers no";
+    EXPECT_NE(api.SetInputFormat(0, &format), 0);
+    EXPECT_NE(api.SetParameter(0, 1, 0.5f), 0);
+    EXPECT_EQ(api.GetParameter(0, 1), 0.0f);
+    EXPECT_EQ(api.GetParamsDirty(0), 0);
+    EXPECT_NE(api.SetParamsDirty(0, 1), 0);
+    EXPECT_NE(api.StartTransform(0), 0);
+    EXPECT_NE(api.StopTransform(0), 0);
+    EXPECT_NE(api.TransformInPlace(0, samples, 4), 0);
+    EXPECT_EQ(samples[3], 0.5f);
+    EXPECT_NE(api.ConnectEditor(0, 0), 0);
+    EXPECT_NE(api.FocusEditor(0), 0);
+    EXPECT_NE(api.DestroyEditor(0), 0);
+
+    int32_t size = 0;
+    EXPECT_NE(api.GetEditorSize(nullptr, &size), 0);
+    EXPECT_NE(api.GetEditorSize(&size, nullptr), 0);
+    EXPECT_EQ(size, 0);
+    QuillornWindow window = nullptr;
+    QuillornEditor editor = 0;
+    EXPECT_NE(api.CreateEditor(0, nullptr, nullptr, &editor), 0);
+    EXPECT_NE(api.CreateEditor(0, nullptr, &window, nullptr), 0);
+    EXPECT_EQ(editor, 0);
+    EXPECT_EQ(window, nullptr);
+
+    // A live effect given null format or sample pointers carries on.
+    const QuillornEffect fx = api.CreateEffect();
+    EXPECT_EQ(api.CheckInputFormat(fx, nullptr), 0);
+    EXPECT_NE(api.SetInputFormat(fx, nullptr), 0);
+    EXPECT_EQ(api.SetInputFormat(fx, &format), 0);
+    EXPECT_NE(api.TransformInPlace(fx, nullptr, 512), 0);
+    EXPECT_EQ(api.TransformInPlace(fx, nullptr, 0), 0) << "no samples, nothing to touch";
+    std::vector<float> x = testing::HarmonicTone(220.0, 44100, 4000, 0.5);
+    const std::vector<float> before = x;
+    EXPECT_EQ(api.TransformInPlace(fx, x.data(), static_cast<int32_t>(x.size())), 0);
+    EXPECT_NE(x, before);
+    EXPECT_EQ(api.FreeEffect(fx), 0);
+}
+
+TEST(ExportsAbi, EveryExportHandsAForeignFloatingPointModeBackUnchanged)
+{
+    // The host's mode: invalid-operation, division-by-zero and overflow
+    // traps unmasked, 53-bit x87 precision, rounding toward zero, and SSE
+    // flush-to-zero and denormals-are-zero. Inside, the library masks every
+    // trap: values far outside their range overflow when they are converted
+    // (an unmasked trap would end the process), and NaN and infinite samples
+    // go through the whole processing.
+    const FloatControl foreign{0x0E72, 0xF940};
+    int calls = 0;
+    auto underForeignMode = [&](const char* name, auto&& call)
+    {
+        const FloatControl own = ReadFloatControl();
+        WriteFloatControl(foreign);
+        call();
+        const FloatControl after = ReadFloatControl();
+        WriteFloatControl(own);
+        EXPECT_EQ(after.X87, foreign.X87) << name;
+        EXPECT_EQ(after.Sse, foreign.Sse) << name;
+        ++calls;
+    };
+    const auto& api = Api();
+    std::array<char, 64> text{};
+    std::array<uint8_t, 16> guid{};
+    QuillornEffect fx = 0;
+    const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);
+    std::vector<float> x = testing::HarmonicTone(220.0, 44100, 3000, 0.5);
+    x[100] = std::numeric_limits<float>::quiet_NaN();
+    x[200] = std::numeric_limits<float>::infinity();
+    int32_t width = 0, height = 0;
+    QuillornWindow window = nullptr;
+    QuillornEditor editor = 0;
+
+    underForeignMode("DDXSDKVersion", [&] { api.DDXSDKVersion(); });
+    underForeignMode("EffectCLSID", [&] { api.EffectCLSID(guid.data()); });
+    underForeignMode("PropertiesCLSID", [&] { api.PropertiesCLSID(guid.data()); });
+    underForeignMode("EffectName", [&] { api.EffectName(text.data(), 60); });
+    underForeignMode("EffectDesc", [&] { api.EffectDesc(text.data(), 60); });
+    underForeignMode("EffectHelpFile", [&] { api.EffectHelpFile(text.data(), 60); });
+    underForeignMode("PropertiesName", [&] { api.PropertiesName(text.data(), 60); });
+    underForeignMode("CreateEffect", [&] { fx = api.CreateEffect(); });
+    ASSERT_NE(fx, 0);
+    underForeignMode("CheckInputFormat", [&] { api.CheckInputFormat(fx, &format); });
+    underForeignMode("SetInputFormat", [&] { api.SetInputFormat(fx, &format); });
+    underForeignMode("SetParameter",
+                     [&]
+                     {
+                         api.SetParameter(fx, piMiddleA, FLT_MAX);
+                         api.SetParameter(fx, piOsc2Det, FLT_MAX);
+                         api.SetParameter(fx, piOsc1Oct, -FLT_MAX);
+                         api.SetParameter(fx, piFiltAmt, std::numeric_limits<float>::quiet_NaN());
+                         api.SetParameter(fx, piAmpGain, std::numeric_limits<float>::infinity());
+                     });
+    underForeignMode("GetParameter", [&] { api.GetParameter(fx, piMiddleA); });
+    underForeignMode("GetParamsDirty", [&] { api.GetParamsDirty(fx); });
+    underForeignMode("SetParamsDirty", [&] { api.SetParamsDirty(fx, 0); });
+    underForeignMode("StartTransform", [&] { api.StartTransform(fx); });
+    underForeignMode("TransformInPlace",
+                     [&] { api.TransformInPlace(fx, x.data(), static_cast<int32_t>(x.size())); });
+    underForeignMode("StopTransform", [&] { api.StopTransform(fx); });
+    underForeignMode("GetEditorSize", [&] { api.GetEditorSize(&width, &height); });
+    underForeignMode("CreateEditor", [&] { api.CreateEditor(0, nullptr, &window, &editor); });
+    underForeignMode("ConnectEditor", [&] { api.ConnectEditor(fx, editor); });
+    underForeignMode("FocusEditor", [&] { api.FocusEditor(fx); });
+    underForeignMode("DestroyEditor", [&] { api.DestroyEditor(fx); });
+    underForeignMode("FreeEffect", [&] { api.FreeEffect(fx); });
+    EXPECT_EQ(calls, 23);
+    EXPECT_EQ(width, 829);
+    EXPECT_NE(editor, 0);
 }
 
 TEST(ExportsAbi, MissingLibraryIsReported)

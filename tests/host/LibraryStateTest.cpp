@@ -5,6 +5,7 @@
 #include "host/QuillornExports.h"
 #include "host/TDelphiDirectXPluginBase.h"
 #include "host/TEffectRegistration.h"
+#include "platform/ErrorReport.h"
 #include "platform/TForm.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,25 @@ TEST(LibraryState, NoExceptionLeavesAnExport)
     QuillornEditor editor = 0;
     EXPECT_EQ(DelphiCreateEditor(0, nullptr, &window, &editor), 0);
     EXPECT_EQ(editor, 0);
+}
+
+TEST(LibraryState, ReportsAreShownByUserInterfaceCallsNotByStopTransform)
+{
+    Register();
+    const QuillornEffect fx = DelphiCreateEffect();
+    auto pending = [] { return DrainErrors(nullptr, nullptr); };
+    pending();
+    // StopTransform comes on the streaming thread: the report stays.
+    ReportError("error 1");
+    EXPECT_EQ(DelphiStopTransform(fx), 0);
+    EXPECT_EQ(pending(), 1);
+    // FocusEditor and FreeEffect come on the user-interface thread: shown.
+    ReportError("error 2");
+    EXPECT_EQ(DelphiFocusEditor(fx), 0);
+    EXPECT_EQ(pending(), 0);
+    ReportError("error 3");
+    EXPECT_EQ(DelphiFreeEffect(fx), 0);
+    EXPECT_EQ(pending(), 0);
 }
 
 } // namespace

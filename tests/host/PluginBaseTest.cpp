@@ -64,7 +64,7 @@ TEST(PluginBase, CheckInputFormatByFormatAndChannelsNeverByRate)
         {1, 1, 24, 0, 0},   {3, 2, 64, 0, 0},  {3, 0, 32, 0, 0},   {1, 6, 16, 0, 0},
     };
     for (const Case& c : cases)
-        for (uint32_t rate : {1u, 8000u, 44100u, 192000u, 0xFFFFFFFFu})
+        for (uint32_t rate : {0u, 1u, 8000u, 44100u, 192000u, 0x7FFFFFFFu})
         {
             const TWaveFormatEx f = WaveFormat(c.tag, c.channels, rate, c.bits);
             base.SetSupportedChannels(ByteSetOf(1));
@@ -72,6 +72,13 @@ TEST(PluginBase, CheckInputFormatByFormatAndChannelsNeverByRate)
             base.SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
             EXPECT_EQ(base.CheckInputFormat(&f), c.monoAndStereo);
         }
+    // Only a rate the 32-bit SampleRate cannot hold is refused.
+    for (uint32_t rate : {0x80000000u, 0xFFFFFFFFu})
+    {
+        const TWaveFormatEx f = WaveFormat(3, 1, rate, 32);
+        EXPECT_EQ(base.CheckInputFormat(&f), 0) << rate;
+    }
+    EXPECT_EQ(base.CheckInputFormat(nullptr), 0);
 }
 
 TEST(PluginBase, SetInputFormatStoresEvenRefusedFormats)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -64,6 +65,36 @@ TEST(tPitchTrackerB, HoldsTheEstimateThroughSilence)
     const std::vector<Pick> picks = Track(tracker, std::vector<float>(88200, 0.0f));
     EXPECT_TRUE(picks.empty());
     EXPECT_EQ(tracker.Frequency(), held);
+}
+
+TEST(tPitchTrackerB, ResetIfNotFiniteForgetsANanSampleAndKeepsFiniteState)
+{
+    tPitchTrackerB tracker(44100);
+    Track(tracker, Sine(220.0, 44100.0, 22050));
+    // On finite state it changes nothing: both go on alike.
+    tPitchTrackerB same = tracker;
+    same.ResetIfNotFinite();
+    const std::vector<float> more = Sine(220.0, 44100.0, 4410);
+    for (float x : more)
+    {
+        tracker.Process(x);
+        same.Process(x);
+        ASSERT_EQ(same.Frequency(), tracker.Frequency());
+        ASSERT_EQ(same.Keeper().LastBandLimited(), tracker.Keeper().LastBandLimited());
+        ASSERT_EQ(same.Analyser().CurrentFiltered(), tracker.Analyser().CurrentFiltered());
+    }
+
+    // A NaN sample stays in the band-limiting filters, and the tracker hears
+    // no new pitch, until ResetIfNotFinite.
+    tPitchTrackerB stuck = tracker;
+    for (tPitchTrackerB* t : {&tracker, &stuck})
+        t->Process(std::numeric_limits<float>::quiet_NaN());
+    tracker.ResetIfNotFinite();
+    const std::vector<float> next = Sine(330.0, 44100.0, 22050);
+    Track(tracker, next);
+    Track(stuck, next);
+    EXPECT_NEAR(tracker.Frequency(), 330.0f, 2.0f);
+    EXPECT_NEAR(stuck.Frequency(), 220.0f, 2.0f);
 }
 
 // A sine of period 46 with an upward crossing at counter value 65500: the
