@@ -2,7 +2,7 @@
 // (editor-preset-N.png in the folder named by QUILLORN_EDITOR_PICTURES, or the
 // working folder), so that it can be looked at; also the faceplate alone and
 // the copy-and-store box drawn inside the editor (editor-settings-box.png).
-#include "common/PngFile.h"
+#include "PngFile.h"
 #include "editor/tFacePlate.h"
 #include "editor/tQuillornEditForm.h"
 #include "params/FactoryPresets.h"
