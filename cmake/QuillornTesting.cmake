@@ -8,7 +8,9 @@ function(quillorn_add_test name)
     cmake_parse_arguments(ARG "ISOLATED" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quillorn_flags GTest::gtest_main ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    # The library's headers come with the targets the test links, as for any
+    # of their users.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     # Off-screen forms and boxes, whatever display the developer has: the
     # tests of real windows are registered by themselves (label "display").
     if(CMAKE_CROSSCOMPILING AND NOT ARG_ISOLATED)

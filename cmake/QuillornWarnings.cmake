@@ -19,10 +19,3 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "i[3-6]86" OR CMAKE_CXX_COMPILER MATCHES "i686
     # rounded to single as on x86-64; long double still uses the x87 unit.
     target_compile_options(quillorn_flags INTERFACE -msse2 -mfpmath=sse)
 endif()
-
-# Every library target of ours: warnings on, common flags.
-function(quillorn_library name)
-    add_library(${name} STATIC ${ARGN})
-    target_link_libraries(${name} PRIVATE quillorn_flags)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-endfunction()

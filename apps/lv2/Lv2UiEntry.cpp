@@ -6,7 +6,7 @@
 #include "Lv2PortLayout.h"
 #include "TLv2Ui.h"
 #include "params/FactoryPresets.h"
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 
 #include <lv2/ui/ui.h>
 

@@ -1,7 +1,7 @@
 #include "TLv2Ui.h"
 
 #include "editor/tQuillornEditForm.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <cstring>
 

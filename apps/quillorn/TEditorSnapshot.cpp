@@ -2,8 +2,9 @@
 
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "params/FactoryPresets.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 namespace quillorn
 {
@@ -13,6 +14,8 @@ TEditorPicture TEditorSnapshot::Take(int32_t preset, const std::vector<TParamete
 {
     const ScopedFloatMode mode;
     BuildFactoryPresets();
+    // The editor is connected in this process, as the library connects it.
+    RegisterEditorWindow(FormEditorWindow());
     tQuillorn effect;
     TEditorPicture picture;
     {

@@ -2,7 +2,7 @@
 
 #include "TCliError.h"
 #include "engine/tQuillorn.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 namespace quillorn
 {

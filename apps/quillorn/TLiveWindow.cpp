@@ -2,7 +2,8 @@
 
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
-#include "platform/ScopedFloatMode.h"
+#include "host/FormEditorWindow.h"
+#include "platform/core/ScopedFloatMode.h"
 #ifdef QUILLORN_LIVE_X11
 #include "platform/x11/TX11Window.h"
 #endif
@@ -13,6 +14,8 @@ namespace quillorn
 TLiveWindow::TLiveWindow(tQuillorn& effect, int32_t preset) : FEffect(effect)
 {
     const ScopedFloatMode mode;
+    // The editor is connected in this process, as the library connects it.
+    RegisterEditorWindow(FormEditorWindow());
     FEditor = std::make_unique<tQuillornEditForm>();
     FEditor->SetTopLevel(true);
     FEditor->SetCaption("Quillorn");

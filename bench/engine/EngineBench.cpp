@@ -55,8 +55,7 @@ void ProcessBlockBench(benchmark::State& state)
     tQuillorn fx;
     const TWaveFormatEx format = Format(rate);
     fx.SetInputFormat(&format);
-    fx.Params().LoadFromText(FactoryPresetText(preset));
-    fx.UpdateScale();
+    fx.LoadSettings(FactoryPresetText(preset));
     const int32_t L = fx.BlockLength();
     const std::vector<float> input = VoiceLike(rate, rate * 4);
     tSmartBuffer block(false, L);
@@ -85,8 +84,7 @@ void TransformBench(benchmark::State& state)
     TWaveFormatEx format = Format(rate);
     format.nChannels = 2;
     fx.SetInputFormat(&format);
-    fx.Params().LoadFromText(FactoryPresetText(preset));
-    fx.UpdateScale();
+    fx.LoadSettings(FactoryPresetText(preset));
     const std::vector<float> mono = VoiceLike(rate, rate * 4);
     constexpr int32_t Frames = 512;
     std::vector<float> data(2 * Frames);
@@ -118,8 +116,7 @@ void DetectorBench(benchmark::State& state)
     TWaveFormatEx format = Format(rate);
     format.nChannels = 2;
     fx.SetInputFormat(&format);
-    fx.Params().LoadFromText(FactoryPresetText(preset));
-    fx.UpdateScale();
+    fx.LoadSettings(FactoryPresetText(preset));
     fx.SetParameter(piZeroCrossing, 0.0f);
     fx.SetPitchDetector(robust ? pdRobust : pdAsParameters);
     const std::vector<float> mono = VoiceLike(rate, rate * 4);

@@ -37,8 +37,7 @@ void SetUp(tQuillorn& fx, int preset, int32_t rate)
 {
     const TWaveFormatEx format = testing::WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
     fx.SetInputFormat(&format);
-    fx.Params().LoadFromText(FactoryPresetText(preset));
-    fx.UpdateScale();
+    fx.LoadSettings(FactoryPresetText(preset));
 }
 
 void Feed(tQuillorn& fx, testing::TVoiceLike* voice, double seconds, int32_t rate,

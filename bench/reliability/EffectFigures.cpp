@@ -100,7 +100,7 @@ int main(int argc, char** argv)
             const TWaveFormatEx format = testing::WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
             tQuillorn fx;
             fx.SetInputFormat(&format);
-            fx.Params().LoadFromText(FactoryPresetText(preset));
+            fx.LoadSettings(FactoryPresetText(preset));
             const bool spectral = fx.Params().VcdrBlend().Value() > 1e-20f;
             std::printf("latency\t%d\t%d\t%d\t%d\n", rate, preset, fx.BlockLength(),
                         spectral ? SpectralLag * fx.RateFactor() : 0);

@@ -1,6 +1,6 @@
 #include "controls/BlendColour.h"
 
-#include "controls/ControlRounding.h"
+#include "platform/core/Rounding.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ namespace
 
 uint32_t BlendChannel(int from, int to, double t) noexcept
 {
-    const int32_t step = TruncateTowardZero(static_cast<double>(to - from) * t);
+    const int32_t step = TruncateToInt32(static_cast<double>(to - from) * t);
     // Two's complement wrap to the low byte, without signed overflow.
     return (static_cast<uint32_t>(from) + static_cast<uint32_t>(step)) & 0xFFu;
 }

@@ -1,7 +1,7 @@
 #include "controls/TArtwork.h"
 
 #include "controls/ArtPainters.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <utility>
 

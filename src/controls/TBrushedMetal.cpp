@@ -1,6 +1,6 @@
 #include "controls/TBrushedMetal.h"
 
-#include "controls/ControlRounding.h"
+#include "platform/core/Rounding.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TRandom.h"
 
@@ -115,7 +115,7 @@ void TBrushedMetal::Render()
             }
             const double diagonal = static_cast<double>(x) / w + static_cast<double>(y) / h;
             const int64_t step =
-                static_cast<int64_t>(RoundToNearest(diagonal * FQuantise)) * FShading;
+                static_cast<int64_t>(RoundToInt32(diagonal * FQuantise)) * FShading;
             FTexture.SetPixel(x, y,
                               Darken(RedOf(tone), step) | Darken(GreenOf(tone), step) << 8 |
                                   Darken(BlueOf(tone), step) << 16);

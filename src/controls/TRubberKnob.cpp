@@ -1,7 +1,7 @@
 #include "controls/TRubberKnob.h"
 
 #include "controls/BlendColour.h"
-#include "controls/ControlRounding.h"
+#include "platform/core/Rounding.h"
 #include "platform/ui/TBitmap.h"
 #include "platform/ui/TForm.h"
 
@@ -21,6 +21,15 @@ constexpr double TwoPi = 2.0 * std::numbers::pi;
 // Labels round the rim are stretched a little across, so that wide texts at
 // the sides keep clear of the body.
 constexpr double LabelStretch = 1.03;
+
+// A pixel coordinate computed from settings (a centre plus a rounded radius
+// term), kept within +-2^28: far off any bitmap, yet room enough for the
+// small offsets added to it afterwards without overflow.
+int32_t ClampCoordinate(int64_t x) noexcept
+{
+    constexpr int64_t Limit = int64_t{1} << 28;
+    return static_cast<int32_t>(x < -Limit ? -Limit : x > Limit ? Limit : x);
+}
 
 bool IsDigit(char c)
 {
@@ -294,8 +303,8 @@ double TRubberKnob::ScaleAngle(double p, int n) const
 TPoint TRubberKnob::ScalePoint(double p, int n, int r, double s) const
 {
     const double a = TwoPi * ScaleAngle(p, n);
-    return {ClampCoordinate(int64_t{FCx} + RoundToNearest(std::cos(a) * s * r)),
-            ClampCoordinate(int64_t{FCy} - RoundToNearest(std::sin(a) * r))};
+    return {ClampCoordinate(int64_t{FCx} + RoundToInt32(std::cos(a) * s * r)),
+            ClampCoordinate(int64_t{FCy} - RoundToInt32(std::sin(a) * r))};
 }
 
 void TRubberKnob::BuildFace()
@@ -340,7 +349,7 @@ void TRubberKnob::DrawLabels(TCanvas& canvas)
         int nudge = 0;
         if ((i == 0 || i == n - 1) && !IsNumberText(text))
         {
-            nudge = ClampCoordinate(RoundToNearest(endWidth * static_cast<double>(FBotLabNudge)));
+            nudge = ClampCoordinate(RoundToInt32(endWidth * static_cast<double>(FBotLabNudge)));
             if (i == n - 1 && i != 0)
                 nudge = -nudge;
         }
@@ -350,19 +359,18 @@ void TRubberKnob::DrawLabels(TCanvas& canvas)
         const int w = canvas.TextWidth(text);
         const int h = canvas.TextHeight(text);
         const double length = static_cast<double>(text.size());
-        const int c =
-            text.size() == 1 ? RoundToNearest(0.9 * w / length) : RoundToNearest(w / length);
+        const int c = text.size() == 1 ? RoundToInt32(0.9 * w / length) : RoundToInt32(w / length);
         int y = p.Y - h / 2;
         // Longer texts, and all texts of an odd-sized scale, lean outwards by
         // about a character at the sides instead of centring on their point.
         const bool shifted = text.size() > 2 || n % 2 != 0;
         int x = p.X - w / 2;
         if (dx < -0.01 && shifted)
-            x = p.X - w + RoundToNearest(std::abs(dx) * c);
+            x = p.X - w + RoundToInt32(std::abs(dx) * c);
         else if (dx > 0.01 && shifted)
-            x = p.X - RoundToNearest(std::abs(dx) * c);
+            x = p.X - RoundToInt32(std::abs(dx) * c);
         if (dy < 0)
-            y -= RoundToNearest((1.0 - std::abs(dy)) * 0.2 * h);
+            y -= RoundToInt32((1.0 - std::abs(dy)) * 0.2 * h);
         canvas.Font().SetBold(bold || text == "Off");
         x += nudge;
         if (FDoHilight)
@@ -387,7 +395,7 @@ void TRubberKnob::DrawBody()
         return;
     const TBitmap& body = (Enabled() ? FMainImage : FDisabledImage)->Picture();
     const int r = FDiameter / 2;
-    const int k = RoundToNearest(FTickRadius / std::numbers::sqrt2);
+    const int k = RoundToInt32(FTickRadius / std::numbers::sqrt2);
     const double inner = FTickRadius - 2.0;
     const double outer = FTickRadius + 2.0;
     for (int j = 0; j < body.Height(); ++j)
@@ -428,7 +436,7 @@ void TRubberKnob::DrawTicks()
     for (int i = 0; i < FTicks; ++i)
     {
         const TPoint p = ScalePoint(i, FTicks, FTickRadius, 1.0);
-        int degrees = RoundToNearest(360.0 * ScaleAngle(i, FTicks));
+        int degrees = RoundToInt32(360.0 * ScaleAngle(i, FTicks));
         if (degrees < 0)
             degrees += 360;
         const auto index = static_cast<std::size_t>(i);
@@ -528,7 +536,7 @@ float TRubberKnob::ValueAt(int x, int y) const
     if (FQuantise && FTicks > 0)
     {
         const double steps = FTicks - 1.0;
-        value = RoundToNearest(steps * value) / steps;
+        value = RoundToInt32(steps * value) / steps;
     }
     return static_cast<float>(value);
 }

@@ -1,7 +1,7 @@
 #include "dsp/FrequencyAnalysis.h"
 
 #include "dsp/FrequencyKernels.h"
-#include "dsp/SafeRound.h"
+#include "platform/core/Rounding.h"
 
 #include <atomic>
 #include <cmath>
@@ -489,10 +489,14 @@ float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
                  int32_t highestFreq) noexcept
 {
     const int32_t half = n / 2;
-    int32_t lagMin = dsp::SaturatingRound(double(sampleRate) / highestFreq);
-    int32_t lagMax = dsp::SaturatingRound(double(sampleRate) / lowestFreq);
+    int32_t lagMin = RoundToInt32(double(sampleRate) / highestFreq);
+    int32_t lagMax = RoundToInt32(double(sampleRate) / lowestFreq);
     if (lagMax > half)
         lagMax = half;
+    // No lag below 1 is searched, so bounds below 0 (a negative rate) are
+    // all alike; held at 0, the arithmetic on them stays in range.
+    if (lagMax < 0)
+        lagMax = 0;
     if (lagMin >= lagMax)
         lagMin = lagMax - 1;
     // Every lag looked at has a neighbour below it inside the frame.

@@ -1,7 +1,7 @@
 #include "dsp/TChannel.h"
 
-#include "dsp/SafeRound.h"
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +50,8 @@ TChannel::TChannel(bool withTail, float overlapFraction, float fadeFraction, int
 void TChannel::SetFrameSize(int32_t frameSize)
 {
     FFrameSize = frameSize;
-    FOverlap = dsp::SaturatingRound(double(frameSize) * double(FOverlapFraction));
-    FFadeLength = dsp::SaturatingRound(double(frameSize) * double(FFadeFraction));
+    FOverlap = RoundToInt32(double(frameSize) * double(FOverlapFraction));
+    FFadeLength = RoundToInt32(double(frameSize) * double(FFadeFraction));
     Size(FData, frameSize + 4, frameSize + 2);
     Size(FHistory, frameSize, frameSize);
     if (FTail)

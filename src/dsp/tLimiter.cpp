@@ -1,6 +1,6 @@
 #include "dsp/tLimiter.h"
 
-#include "dsp/SafeRound.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 

@@ -13,8 +13,8 @@
 // on the thread that owns the limiter while it is not processing. Nothing
 // here allocates after construction.
 
-#include "dsp/SafeRound.h"
 #include "dsp/tFilter.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -75,7 +75,7 @@ inline float tLimiter::Process(float x) noexcept
         // target once the difference rounds to no step at all.
         const float diff = target - FGain;
         const int32_t steps =
-            dsp::SaturatingRound(double(FSampleRate) * double(diff) * double(FReleaseTime));
+            RoundToInt32(double(FSampleRate) * double(diff) * double(FReleaseTime));
         if (steps == 0)
             FGain = target;
         else if (FLinearRelease)

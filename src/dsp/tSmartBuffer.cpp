@@ -1,6 +1,6 @@
 #include "dsp/tSmartBuffer.h"
 
-#include "dsp/SafeRound.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,7 +152,7 @@ namespace
 int16_t ToPCM16(float x) noexcept
 {
     // The product of a float and 32767 is exact in double.
-    const int32_t v = dsp::SaturatingRound(static_cast<double>(x) * 32767.0);
+    const int32_t v = RoundToInt32(static_cast<double>(x) * 32767.0);
     return static_cast<int16_t>(std::clamp(v, -32767, 32767));
 }
 

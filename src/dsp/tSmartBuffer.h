@@ -9,7 +9,7 @@
 // when the capacity grows, so a buffer sized up front can be used on the
 // audio thread. A buffer belongs to one thread at a time.
 
-#include "host/TFormatCode.h"
+#include "platform/core/TFormatCode.h"
 
 #include <cstdint>
 #include <memory>

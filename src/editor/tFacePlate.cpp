@@ -1,7 +1,7 @@
 #include "editor/tFacePlate.h"
 
 #include "editor/tQuillornEditForm.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 namespace quillorn
 {

@@ -4,13 +4,13 @@
 #include "editor/tQuillornEditForm.h"
 
 #include "QuillornProduct.h"
-#include "controls/ControlRounding.h"
 #include "link/TEffectLink.h"
 #include "params/FactoryPresets.h"
 #include "params/SettingsText.h"
 #include "params/tParams.h"
-#include "platform/ErrorReport.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/ScopedFloatMode.h"
 #include "platform/ui/Dialogs.h"
 
 #include <memory>
@@ -39,7 +39,7 @@ float KnobOfOctave(int32_t octave)
 
 int32_t OctaveOfKnob(float value)
 {
-    return RoundToNearest((static_cast<double>(value) - 0.5) * 4.0);
+    return RoundToInt32((static_cast<double>(value) - 0.5) * 4.0);
 }
 
 const char* OscCombText(uint8_t mode)

@@ -1,7 +1,7 @@
 #include "engine/tFixedLatencyEffect.h"
 
-#include "dsp/SafeRound.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,7 @@ constexpr int32_t SpectralLagFor(int32_t rateFactor)
 tFixedLatencyEffect::tFixedLatencyEffect(double sampleRate)
 {
     ScopedFloatMode mode;
-    FSampleRate = std::max(1, dsp::SaturatingRound(sampleRate));
+    FSampleRate = std::max(1, RoundToInt32(sampleRate));
     FEffect = std::make_unique<tQuillorn>();
     const TWaveFormatEx format = MonoFloatFormat(FSampleRate);
     FEffect->SetInputFormat(&format);

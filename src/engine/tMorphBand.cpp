@@ -1,6 +1,6 @@
 #include "engine/tMorphBand.h"
 
-#include "dsp/SafeRound.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +24,12 @@ tMorphBand tMorphBand::Compute(int32_t frameSize, int32_t sampleRate, double pos
     const double fHi = std::exp2(c + w);
     // Whole-sample periods; because of the division by 2 the band's bins hold
     // the frequencies from about fLo / 2 to fHi / 2.
-    const int32_t pLo = dsp::SaturatingRound(fs / fLo);
-    const int32_t pHi = dsp::SaturatingRound(fs / fHi);
+    const int32_t pLo = RoundToInt32(fs / fLo);
+    const int32_t pHi = RoundToInt32(fs / fHi);
     // Bins beyond the spectrum are all alike to what follows; capping them
     // keeps the integer arithmetic in range for any setting.
-    int32_t bLo = std::min(dsp::SaturatingRound(static_cast<double>(S) / pLo / 2.0), half + 2);
-    int32_t bHi = std::min(dsp::SaturatingRound(static_cast<double>(S) / pHi / 2.0), half + 2);
+    int32_t bLo = std::min(RoundToInt32(static_cast<double>(S) / pLo / 2.0), half + 2);
+    int32_t bHi = std::min(RoundToInt32(static_cast<double>(S) / pHi / 2.0), half + 2);
     if (bLo >= bHi)
         bHi = bLo + 2;
     if (bLo < 3)
@@ -44,9 +44,9 @@ tMorphBand tMorphBand::Compute(int32_t frameSize, int32_t sampleRate, double pos
     if (std::fabs(shift) <= 1e-20f)
         e = 0;
     else if (shift > 0.0f)
-        e = dsp::SaturatingRound(static_cast<double>(std::min(half - bHi, bHi - bLo)) * shift);
+        e = RoundToInt32(static_cast<double>(std::min(half - bHi, bHi - bLo)) * shift);
     else
-        e = dsp::SaturatingRound(static_cast<double>(bLo - 3) * shift);
+        e = RoundToInt32(static_cast<double>(bLo - 3) * shift);
     e = std::clamp(e, -S, S);
     if (bLo + e < 3)
         e = 3 - bLo;
@@ -57,7 +57,7 @@ tMorphBand tMorphBand::Compute(int32_t frameSize, int32_t sampleRate, double pos
     band.Low = bLo;
     band.High = bHi;
     band.Shift = e;
-    band.Ramp = dsp::SaturatingRound((bHi - bLo) / 8.0);
+    band.Ramp = RoundToInt32((bHi - bLo) / 8.0);
     return band;
 }
 

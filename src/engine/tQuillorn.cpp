@@ -3,8 +3,8 @@
 #include "engine/tQuillorn.h"
 
 #include "dsp/FrequencyAnalysis.h"
-#include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 
@@ -23,9 +23,8 @@ tQuillorn::tQuillorn()
       FSynthChannel(true, OverlapFraction, FadeFraction, BaseFrameSize),
       FInputChannel(false, OverlapFraction, FadeFraction, BaseFrameSize), FHostBlock(false, 8192),
       FSynthBlock(false, 8192), FVocoderInput(false, 8192),
-      FVocoderLimiter(SampleRate, 0.4f, 0.05f, 100.0f, 0.5f, true),
-      FOutputLimiter(SampleRate, 0.7f, 0.025f, 40.0f, 1.0f, true), FInBlock(false, 4096),
-      FOutBlock(false, 4096), FPitchTracker(SampleRate),
+      FVocoderLimiter(SampleRate, 0.4f, 0.05f, 100.0f, 0.5f, true), FOutputChain(SampleRate),
+      FInBlock(false, 4096), FOutBlock(false, 4096), FPitchTracker(SampleRate),
       FRobustChannel(false, OverlapFraction, FadeFraction, BaseFrameSize), FPiece(false, 0)
 {
     SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
@@ -38,8 +37,7 @@ tQuillorn::tQuillorn()
     UpdateRateSettings();
     // Factory preset 1 goes into the parameter set only: the host's store and
     // the dirty flag stay as they are.
-    FParams.LoadFromText(FactoryPresetText(1));
-    UpdateScale();
+    LoadSettings(FactoryPresetText(1));
 }
 
 tQuillorn::~tQuillorn() = default;
@@ -122,18 +120,14 @@ void tQuillorn::UpdateRateSettings()
     const int32_t r = SampleRate;
     FInputLowPass.SetParams(r, ftLowPass, 800.0f, 1.0f, 0.0f);
     FInputHighPass.SetParams(r, ftHighPass, 100.0f, 1.0f, 0.0f);
-    for (tFilter& f : FToneFilters)
-        f.SetParams(r, ftLowPass, 500.0f, 1.0f, 0.0f);
-    FOutputHighPass.SetParams(r, ftHighPass, 50.0f, 1.0f, 0.0f);
+    FOutputChain.SetSampleRate(r);
     FVocoderLimiter.SetSampleRate(r);
-    FOutputLimiter.SetSampleRate(r);
     FPitchTracker.SetSampleRate(r);
     FRateFactor = r > 100000 ? 4 : (r > 50000 ? 2 : 1);
-    FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
+    FBlockLength = RoundToInt32(FRateFactor * 2457.6);
     // The robust detector reads the analysis frame without its faded edges.
     const int32_t frame = FrameSizeFor(FRateFactor);
-    FRobustDetector.SetUp(frame - 2 * dsp::SaturatingRound(double(frame) * double(FadeFraction)),
-                          r);
+    FRobustDetector.SetUp(frame - 2 * RoundToInt32(double(frame) * double(FadeFraction)), r);
 }
 
 void tQuillorn::SetPitchDetector(int32_t detector) noexcept
@@ -145,6 +139,12 @@ void tQuillorn::SetPitchDetector(int32_t detector) noexcept
 TPitchDetector tQuillorn::PitchDetector() const noexcept
 {
     return FPitchDetector.load(std::memory_order_relaxed) == pdRobust ? pdRobust : pdAsParameters;
+}
+
+void tQuillorn::LoadSettings(const std::string& text)
+{
+    FParams.LoadFromText(text);
+    UpdateScale();
 }
 
 void tQuillorn::UpdateScale()

@@ -25,14 +25,15 @@
 #include "engine/TPitchDetector.h"
 #include "engine/tBlockSnapshot.h"
 #include "engine/tControlPoint.h"
-#include "engine/tOscillator.h"
+#include "engine/tOscillatorPair.h"
+#include "engine/tOutputChain.h"
 #include "host/TDelphiDirectXPluginBase.h"
 #include "link/TEffectLink.h"
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
 #include "pitch/tYinDetector.h"
-#include "platform/ThreadIdentity.h"
+#include "platform/core/ThreadIdentity.h"
 
 #include <array>
 #include <atomic>
@@ -136,8 +137,15 @@ public:
     // 640 x RateFactor samples.
     bool MorphedLastBlock() const noexcept { return FMorphedLastBlock; }
 
-    // Read access for hosts that look inside and for tests.
-    tParams& Params() { return FParams; }
+    // [ui] Loads a settings text into the parameter set and hands the scale
+    // to the quantiser, as construction does with factory preset 1: the
+    // host's store and the dirty flag stay as they are. Throws what the
+    // parameter set's LoadFromText throws.
+    void LoadSettings(const std::string& text);
+
+    // Read access for hosts that look inside and for tests; values change
+    // only through the effect's operations (SetParameter, LoadSettings, the
+    // editor's), which keep the quantiser up to date.
     const tParams& Params() const { return FParams; }
     const tScaleQuantiser& Quantiser() const { return FQuantiser; }
     int32_t RateFactor() const { return FRateFactor; }
@@ -149,18 +157,16 @@ public:
     {
         return FControlPoints[static_cast<size_t>(i)];
     }
-    const tFilter& ToneFilter(int32_t i) const { return FToneFilters[static_cast<size_t>(i)]; }
+    const tFilter& ToneFilter(int32_t i) const { return FOutputChain.Section(i); }
 
 private:
     // The stages of ProcessBlock.
     void AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap);
     void SmoothLevels(const tBlockSnapshot& snap) noexcept;
     void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
-    void SetUpOscillators(const tBlockSnapshot& snap) noexcept;
-    void SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept;
-    template <uint8_t Mode> void SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexcept;
+    void SynthesiseOscillators(int32_t n) noexcept;
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
-    void RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept;
+    void RunOutputStage(float* x, int32_t n) noexcept;
     void CarryOver() noexcept;
     // Filter, limiter, tracker, channel and oscillator state that is NaN or
     // infinite (left by values far outside their range, or by such samples)
@@ -176,10 +182,9 @@ private:
     TChannel FSynthChannel;
     TChannel FInputChannel;
     tParams FParams;
-    std::array<tOscillator, 2> FOscillators{};
+    tOscillatorPair FOscillators;
     std::array<float, LevelRingSize> FLevelRing{};
     int32_t FLevelRingPos = 0;
-    float FOscOut = 0.0f;
     std::atomic<bool> FBusy{false};
     tScaleQuantiser FQuantiser;
     std::array<tControlPoint, ControlPointCapacity> FControlPoints{};
@@ -193,10 +198,8 @@ private:
     int32_t FPrevShortage = 0;
     tFilter FInputLowPass;
     tFilter FInputHighPass;
-    std::array<tFilter, 3> FToneFilters;
-    tFilter FOutputHighPass;
     tLimiter FVocoderLimiter;
-    tLimiter FOutputLimiter;
+    tOutputChain FOutputChain;
     int32_t FRateFactor = 1;
     int32_t FBlockLength = 2458;
     uint8_t FBlockMode = bmUndecided;

@@ -5,7 +5,7 @@
 #include "link/ParamExchange.h"
 #include "link/StatusText.h"
 #include "link/TEditorLink.h"
-#include "platform/ThreadIdentity.h"
+#include "platform/core/ThreadIdentity.h"
 
 #include <bit>
 

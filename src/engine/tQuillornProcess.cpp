@@ -2,10 +2,10 @@
 // analysis, oscillators and the output stage to the carry-over.
 
 #include "dsp/FrequencyAnalysis.h"
-#include "dsp/SafeRound.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,6 @@ namespace quillorn
 
 namespace
 {
-
-// Position of sample s within the segment [p0, p1), 0..1.
-inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
-{
-    return p1 != p0 ? static_cast<float>(s - p0) / static_cast<float>(p1 - p0) : 0.0f;
-}
 
 // The samples of segment k that lie in the block. Samples past the last
 // point's position (the last sample of a block whose length minus one is a
@@ -126,7 +120,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         AnalyseFrames(block, snap);
 
         // 7. Oscillator set-up.
-        SetUpOscillators(snap);
+        FOscillators.SetUp(snap);
 
         // 8. Level smoothing.
         SmoothLevels(snap);
@@ -136,7 +130,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
             TrackZeroCrossings(block, snap);
 
         // 10. Oscillators into SynthBlock.
-        SynthesiseOscillators(n, snap);
+        SynthesiseOscillators(n);
 
         // 11. Spectral stage, or the oscillators as they are.
         if (snap.BlendOn)
@@ -145,7 +139,8 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
             std::copy(FSynthBlock.Left(), FSynthBlock.Left() + n, x);
 
         // 12. Swept filter, high-pass, gain and limiter.
-        RunOutputStage(x, n, snap);
+        FOutputChain.SetUp(SampleRate, snap);
+        RunOutputStage(x, n);
 
         // 13. Carry-over.
         CarryOver();
@@ -161,26 +156,13 @@ void tQuillorn::ResetNonFiniteState() noexcept
 {
     FInputLowPass.ResetIfNotFinite();
     FInputHighPass.ResetIfNotFinite();
-    for (tFilter& f : FToneFilters)
-        f.ResetIfNotFinite();
-    FOutputHighPass.ResetIfNotFinite();
+    FOutputChain.ResetIfNotFinite();
     FVocoderLimiter.ResetIfNotFinite();
-    FOutputLimiter.ResetIfNotFinite();
     FPitchTracker.ResetIfNotFinite();
     FAnalysisChannel.ClearNonFinite();
     FSynthChannel.ClearNonFinite();
     FInputChannel.ClearNonFinite();
-    for (tOscillator& o : FOscillators)
-    {
-        // From 2^24 on the once-per-sample wrap (Phase - 1) no longer changes
-        // the phase, so such a phase would never come back into the cycle.
-        if (!(std::fabs(o.Phase) < 16777216.0f))
-            o.Phase = 0.0f;
-        if (!std::isfinite(o.Increment))
-            o.Increment = 0.0f;
-    }
-    if (!std::isfinite(FOscOut))
-        FOscOut = 0.0f;
+    FOscillators.ResetIfNotFinite();
 }
 
 void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
@@ -249,26 +231,6 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
     FControlPoints[static_cast<size_t>(FPointCount)].Position += 1;
 }
 
-void tQuillorn::SetUpOscillators(const tBlockSnapshot& snap) noexcept
-{
-    tOscillator& o1 = FOscillators[0];
-    tOscillator& o2 = FOscillators[1];
-    o1.Wave = snap.Osc1Wave;
-    o1.Octave = snap.Osc1Octave;
-    o1.Detune = 0.0f;
-    o1.Level = 1.0f;
-    o2.Wave = snap.Osc2Wave;
-    o2.Octave = snap.Osc2Octave;
-    o2.Detune = snap.Osc2Detune;
-    o2.Level = snap.Osc2Level;
-    for (tOscillator& o : FOscillators)
-    {
-        o.Increment = 0.0f;
-        o.OctaveFactor = static_cast<float>(std::exp2(static_cast<double>(o.Octave)));
-        o.Ratio = (1.0f + 0.03f * o.Detune) * o.OctaveFactor;
-    }
-}
-
 void tQuillorn::SmoothLevels(const tBlockSnapshot& snap) noexcept
 {
     const int32_t count = FPointCount;
@@ -281,10 +243,8 @@ void tQuillorn::SmoothLevels(const tBlockSnapshot& snap) noexcept
         point.FilterLevel = point.Level;
     }
 
-    const int32_t lenA =
-        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
-    const int32_t lenF =
-        dsp::SaturatingRound(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
+    const int32_t lenA = RoundToInt32(static_cast<double>(FRateFactor) * snap.AmpSmear * 16.0);
+    const int32_t lenF = RoundToInt32(static_cast<double>(FRateFactor) * snap.FiltSmear * 16.0);
     // The sum of the len + 1 ring entries ending at index m, in ascending
     // order (the whole ring and more when len + 1 reaches 64 or beyond),
     // divided by len. Lengths of more than two turns of the ring (settings
@@ -357,202 +317,21 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
     FPitchTracker = tracker;
 }
 
-namespace
-{
-
-// One oscillator's running state, held in locals for a block.
-struct TVoice
-{
-    float Phase;
-    float Increment;
-    float Ratio;
-    float Level;
-    uint8_t Wave;
-
-    explicit TVoice(const tOscillator& o) noexcept
-        : Phase(o.Phase), Increment(o.Increment), Ratio(o.Ratio), Level(o.Level), Wave(o.Wave)
-    {
-    }
-    void StoreTo(tOscillator& o) const noexcept
-    {
-        o.Phase = Phase;
-        o.Increment = Increment;
-    }
-    float Advance() noexcept
-    {
-        Phase += Increment;
-        if (Phase > 1.0f)
-            Phase -= 1.0f;
-        return Phase;
-    }
-};
-
-// One oscillator's waveform value w, at its level, into the section's output.
-template <uint8_t Mode> inline float Combine(float out, float level, float w) noexcept
-{
-    if constexpr (Mode == ocMixer)
-        return out + level * 0.38f * w;
-    else if constexpr (Mode == ocFrequencyModulation)
-        return level * w;
-    else if constexpr (Mode == ocRingModulation)
-        return out * level * w;
-    else
-        return out;
-}
-
-// The combination of both oscillators for one sample: oscillator 2 first,
-// then oscillator 1, accumulating into the section's output.
-template <uint8_t Mode> inline float CombinedSample(TVoice& o1, TVoice& o2) noexcept
-{
-    float out = Mode == ocRingModulation ? 1.0f : 0.0f;
-    out = Combine<Mode>(out, o2.Level, WaveValue(o2.Wave, o2.Advance()));
-    float ph1 = o1.Advance();
-    if constexpr (Mode == ocFrequencyModulation)
-    {
-        // Oscillator 2's output, in cycles, shifts oscillator 1's phase.
-        ph1 += out;
-        if (ph1 > 1.0f)
-            ph1 -= 1.0f;
-        if (ph1 < 0.0f)
-            ph1 += 1.0f;
-    }
-    return Combine<Mode>(out, o1.Level, WaveValue(o1.Wave, ph1));
-}
-
-} // namespace
-
-void tQuillorn::SynthesiseOscillators(int32_t n, const tBlockSnapshot& snap) noexcept
-{
-    switch (snap.Combination)
-    {
-    case ocMixer:
-        SynthesiseSegments<ocMixer>(n, snap);
-        break;
-    case ocFrequencyModulation:
-        SynthesiseSegments<ocFrequencyModulation>(n, snap);
-        break;
-    case ocRingModulation:
-        SynthesiseSegments<ocRingModulation>(n, snap);
-        break;
-    default:
-        // An unknown mode combines nothing: the section is silent, but the
-        // phases run on.
-        SynthesiseSegments<0xFF>(n, snap);
-        break;
-    }
-}
-
-template <uint8_t Mode>
-void tQuillorn::SynthesiseSegments(int32_t n, const tBlockSnapshot& snap) noexcept
+void tQuillorn::SynthesiseOscillators(int32_t n) noexcept
 {
     float* out = FSynthBlock.Left();
-    TVoice o1(FOscillators[0]);
-    TVoice o2(FOscillators[1]);
-    const bool glide = snap.Tuning < 0.99f;
-    const float f = snap.AmpFollow;
-    const float held = (1.0f - f) * 0.35f;
     const tControlPoint* points = FControlPoints.data();
-    float oscOut = FOscOut;
-
     for (int32_t k = 1; k <= FPointCount; ++k)
-    {
-        const tControlPoint& a = points[k - 1];
-        const tControlPoint& b = points[k];
-        const int32_t end = SegmentEnd(points, k, FPointCount, n);
-        const bool voiced = b.Level > snap.Threshold;
-        const tSegmentPeriod period(a, b, glide);
-        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
-        {
-            const float t = glide ? SegmentFraction(s, a.Position, b.Position) : 0.0f;
-            const int32_t P = period.At(s);
-            const float amp = a.AmpLevel + t * (b.AmpLevel - a.AmpLevel);
-            if (P > 0)
-            {
-                o1.Increment = o1.Ratio / static_cast<float>(P);
-                o2.Increment = o2.Ratio / static_cast<float>(P);
-            }
-            oscOut = CombinedSample<Mode>(o1, o2);
-            if (voiced)
-                oscOut = f * amp * oscOut + held * oscOut;
-            else
-                oscOut = f * amp * oscOut;
-            out[s] = oscOut;
-        }
-    }
-    o1.StoreTo(FOscillators[0]);
-    o2.StoreTo(FOscillators[1]);
-    FOscOut = oscOut;
+        FOscillators.Process(out, points[k - 1], points[k], std::max(points[k - 1].Position, 0),
+                             SegmentEnd(points, k, FPointCount, n));
 }
 
-void tQuillorn::RunOutputStage(float* x, int32_t n, const tBlockSnapshot& snap) noexcept
+void tQuillorn::RunOutputStage(float* x, int32_t n) noexcept
 {
-    const float fs = static_cast<float>(SampleRate);
-    const int32_t rate = SampleRate;
-    // The ceiling is 0.4 fs as long as that lies below the Nyquist frequency
-    // of the tone filters' fixed design rate, that is up to 55125 Hz. Above
-    // it a design would pass its Nyquist frequency and turn unstable, so
-    // there the ceiling is 0.4 x the design rate, which sounds at 0.4 fs.
-    const double ceiling = 0.4 * static_cast<double>(SampleRate);
-    const float maxCutoff = static_cast<float>(
-        ceiling < 0.5 * tFilter::DesignRate ? ceiling : 0.4 * tFilter::DesignRate);
-    const float baseCutoff =
-        static_cast<float>(std::pow(10.0, 2.0 + 2.1 * static_cast<double>(snap.Cutoff)));
-    const bool tracking = snap.PitchTrack > 1e-20f;
-    const float log2Of80 = std::log2(80.0f);
     const tControlPoint* points = FControlPoints.data();
-    // The chain's state in locals for the block (so in registers); each
-    // sample runs through the whole chain, so the stages' recurrences overlap.
-    tFilter tone1(FToneFilters[0]);
-    tFilter tone2(FToneFilters[1]);
-    tFilter tone3(FToneFilters[2]);
-    tFilter highPass(FOutputHighPass);
-    tLimiter limiter(FOutputLimiter);
-    const float gain = snap.OutputGain;
-    const int32_t poles = snap.Poles;
-    float freq = 0.0f;
-
     for (int32_t k = 1; k <= FPointCount; ++k)
-    {
-        const tControlPoint& a = points[k - 1];
-        const tControlPoint& b = points[k];
-        const int32_t end = SegmentEnd(points, k, FPointCount, n);
-        // The filter always interpolates, whatever the tuning.
-        const tSegmentPeriod period(a, b, true);
-        for (int32_t s = std::max(a.Position, 0); s < end; ++s)
-        {
-            if (s % 10 == 0)
-            {
-                const float t = SegmentFraction(s, a.Position, b.Position);
-                const int32_t P = period.At(s);
-                if (P > 0)
-                    freq = fs / static_cast<float>(P);
-                const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
-                float cutoff = baseCutoff;
-                if (tracking && freq > 80.0f)
-                    cutoff = std::exp2(std::log2(cutoff) +
-                                       snap.PitchTrack * (std::log2(freq) - log2Of80));
-                cutoff = cutoff + 8000.0f * env * snap.FilterFollow;
-                if (cutoff > maxCutoff)
-                    cutoff = maxCutoff;
-                // The three sections always get the same design: make it once.
-                tone1.SetParams(rate, ftLowPass, cutoff, snap.FilterQ, snap.FilterGainDb);
-                tone2.CopyDesign(tone1);
-                tone3.CopyDesign(tone1);
-            }
-            float v = tone1.Process(x[s]);
-            if (poles >= 2)
-                v = tone2.Process(v);
-            if (poles >= 3)
-                v = tone3.Process(v);
-            v = highPass.Process(v);
-            x[s] = limiter.Process(gain * v);
-        }
-    }
-    FToneFilters[0] = tone1;
-    FToneFilters[1] = tone2;
-    FToneFilters[2] = tone3;
-    FOutputHighPass = highPass;
-    FOutputLimiter = limiter;
+        FOutputChain.Process(x, points[k - 1], points[k], std::max(points[k - 1].Position, 0),
+                             SegmentEnd(points, k, FPointCount, n));
 }
 
 void tQuillorn::CarryOver() noexcept

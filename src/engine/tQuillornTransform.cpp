@@ -4,7 +4,7 @@
 // result back to every channel of the host's buffer.
 
 #include "engine/tQuillorn.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
 

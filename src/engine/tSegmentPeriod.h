@@ -8,14 +8,21 @@
 //
 // Thread: [audio]; a value object made per segment, nothing allocates.
 
-#include "dsp/SafeRound.h"
 #include "engine/tControlPoint.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace quillorn
 {
+
+// Position of sample s within the segment [p0, p1), 0..1 (0 for a segment of
+// no length).
+inline float SegmentFraction(int32_t s, int32_t p0, int32_t p1) noexcept
+{
+    return p1 != p0 ? static_cast<float>(s - p0) / static_cast<float>(p1 - p0) : 0.0f;
+}
 
 class tSegmentPeriod
 {
@@ -27,7 +34,7 @@ public:
         // A segment without glide, of equal periods or of no length has one
         // period throughout (t x 0 is 0 for every t of the segment).
         FConstant = !glide || FDelta == 0.0L || b.Position == a.Position;
-        FConstantPeriod = dsp::SaturatingRoundExtended(FStart + 0.0L * FDelta);
+        FConstantPeriod = RoundToInt32(FStart + 0.0L * FDelta);
         if (!FConstant)
             FSlope = static_cast<double>(FDelta / FLength);
     }
@@ -54,7 +61,7 @@ public:
                 return fromHalf < 0.0 ? whole : (v < 0.0 ? whole - 1 : whole + 1);
         }
         const long double t = static_cast<long double>(s - FFirst) / FLength;
-        return dsp::SaturatingRoundExtended(FStart + t * FDelta);
+        return RoundToInt32(FStart + t * FDelta);
     }
 
 private:

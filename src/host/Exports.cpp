@@ -10,9 +10,9 @@
 #include "host/LibraryState.h"
 #include "host/TDelphiDirectXPluginBase.h"
 #include "host/TEffectRegistration.h"
-#include "platform/ErrorReport.h"
-#include "platform/ScopedFloatMode.h"
-#include "platform/TForm.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ScopedFloatMode.h"
+#include "platform/ui/TForm.h"
 
 #if !defined(_WIN32)
 #include "host/TEditorThread.h"

@@ -2,9 +2,10 @@
 
 #include "editor/tQuillornEditForm.h"
 #include "engine/QuillornModule.h"
+#include "host/FormEditorWindow.h"
 #include "host/LibraryState.h"
 #include "params/FactoryPresets.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -22,6 +23,7 @@ void LoadLibraryModules() noexcept
     {
         BuildFactoryPresets();
         RegisterQuillornModule(&tQuillornEditForm::CreateInstance);
+        RegisterEditorWindow(FormEditorWindow());
     }
     catch (...)
     {

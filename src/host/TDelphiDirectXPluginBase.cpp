@@ -1,7 +1,6 @@
 #include "host/TDelphiDirectXPluginBase.h"
 
-#include "link/TEditorLink.h"
-#include "platform/TForm.h"
+#include "host/TEffectRegistration.h"
 
 namespace quillorn
 {
@@ -31,7 +30,9 @@ TDelphiDirectXPluginBase::~TDelphiDirectXPluginBase() = default;
 
 int32_t TDelphiDirectXPluginBase::ConnectEditor(TForm* editor)
 {
-    FEditorLink.store(dynamic_cast<TEditorLink*>(editor), std::memory_order_relaxed);
+    const auto linkOf = Registration().EditorWindow.LinkOf;
+    FEditorLink.store(editor != nullptr && linkOf != nullptr ? linkOf(editor) : nullptr,
+                      std::memory_order_relaxed);
     EditorForm.store(editor, std::memory_order_relaxed);
     if (editor != nullptr)
         EditorConnected();
@@ -40,9 +41,9 @@ int32_t TDelphiDirectXPluginBase::ConnectEditor(TForm* editor)
 
 int32_t TDelphiDirectXPluginBase::FocusEditor()
 {
-    if (TForm* editor = GetEditorForm())
-        for (const auto& control : editor->Controls())
-            control->Invalidate();
+    const auto invalidateControls = Registration().EditorWindow.InvalidateControls;
+    if (TForm* editor = GetEditorForm(); editor != nullptr && invalidateControls != nullptr)
+        invalidateControls(editor);
     return 0;
 }
 

@@ -2,14 +2,16 @@
 // Abstract base of every effect the library serves. It holds what the host
 // interface needs whatever the effect: the store of normalised parameter
 // values, the dirty flag, the accepted formats and channel counts, the current
-// audio format and the connected editor window (which it never owns).
+// audio format and the connected editor window (which it never owns). It
+// knows no windows: what it does with the editor goes through the editor
+// window operations of the registration (TEffectRegistration.h).
 //
 // Threads: the parameter store and the dirty flag may be used from any thread
 // while the streaming thread transforms (each value is one relaxed atomic
 // 32-bit access); formats and the editor are set on the user-interface thread.
 
 #include "host/QuillornExports.h"
-#include "host/TFormatCode.h"
+#include "platform/core/TFormatCode.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "host/TEditorThread.h"
 
-#include "platform/ErrorReport.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ScopedFloatMode.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TNativeWindow.h"
 

@@ -1,6 +1,6 @@
 #include "host/TEffectRegistration.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <cstdlib>
 #include <new>
@@ -35,6 +35,11 @@ void RegisterEffect(const char* effectName, const char* effectDesc, const char* 
     r.EffectClass = effectClass;
     r.EditorClass = editorClass;
     r.Registered = true;
+}
+
+void RegisterEditorWindow(const TEditorWindowOperations& operations) noexcept
+{
+    Record().EditorWindow = operations;
 }
 
 const TEffectRegistration& Registration() noexcept

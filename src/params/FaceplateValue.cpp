@@ -1,7 +1,7 @@
 #include "params/FaceplateValue.h"
 
-#include "params/ParamRounding.h"
 #include "params/ParamTable.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 

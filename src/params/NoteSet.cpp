@@ -1,6 +1,6 @@
 #include "params/NoteSet.h"
 
-#include "params/ParamRounding.h"
+#include "platform/core/Rounding.h"
 
 namespace quillorn
 {

@@ -1,8 +1,8 @@
 #include "params/SettingsText.h"
 
 #include "params/EConvertError.h"
-#include "params/ParamRounding.h"
 #include "params/ParamText.h"
+#include "platform/core/Rounding.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "params/tScaledIntParam.h"
 
-#include "params/ParamRounding.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "params/tWaveFormParam.h"
 
-#include "params/ParamRounding.h"
 #include "params/ParamText.h"
+#include "platform/core/Rounding.h"
 
 #include <utility>
 

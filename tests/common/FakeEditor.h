@@ -7,8 +7,8 @@
 
 #include "link/TEditorLink.h"
 #include "params/ParamTable.h"
-#include "platform/TForm.h"
-#include "platform/ThreadIdentity.h"
+#include "platform/core/ThreadIdentity.h"
+#include "platform/ui/TForm.h"
 
 #include <string>
 #include <vector>

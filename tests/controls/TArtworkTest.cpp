@@ -1,6 +1,6 @@
 #include "controls/TArtwork.h"
 
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 

@@ -338,5 +338,18 @@ TEST(FrequencyAnalysis, FindPeriodNeverLooksBelowLagZero)
     EXPECT_FLOAT_EQ(FindPeriod(data.data(), 64, 400, 80, 1000), 1.0f);
 }
 
+TEST(FrequencyAnalysis, FindPeriodOfAnEmptyLagRangeIsZero)
+{
+    // Lag bounds from a negative rate, down to the saturated INT32_MIN of an
+    // infinite quotient: nothing to search, and no bound arithmetic may
+    // overflow on the way (the sanitizer build checks).
+    std::vector<float> data(66, 1.0f);
+    for (int i = 0; i < 66; i += 2)
+        data[static_cast<size_t>(i)] = 0.0f;
+    EXPECT_EQ(FindPeriod(data.data(), 64, -44100, 0, 1000), 0.0f);
+    EXPECT_EQ(FindPeriod(data.data(), 64, -44100, 80, 1000), 0.0f);
+    EXPECT_EQ(FindPeriod(data.data(), 64, 0, 0, 0), 0.0f);
+}
+
 } // namespace
 } // namespace quillorn

@@ -1,7 +1,7 @@
 #include "dsp/TChannel.h"
 
 #include "dsp/FrequencyAnalysis.h"
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 
 #include <gtest/gtest.h>
 

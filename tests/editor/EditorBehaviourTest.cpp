@@ -4,6 +4,7 @@
 #include "EditorDriver.h"
 
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "params/EConvertError.h"
 #include "params/FactoryPresets.h"
 #include "params/ParamValue.h"
@@ -33,6 +34,7 @@ class EditorBehaviour : public ::testing::Test
 protected:
     EditorBehaviour()
     {
+        RegisterEditorWindow(FormEditorWindow());
         fx.ConnectEditor(&ed);
         // As the user first sees it: painted, faces built.
         ed.Repaint();
@@ -128,6 +130,7 @@ TEST(EditorBehaviourLevel, FmOfASawtoothHoldsTheLevelBelowTheTop)
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.Last);
+        RegisterEditorWindow(FormEditorWindow());
         tQuillorn effect;
         tQuillornEditForm editor;
         effect.ConnectEditor(&editor);

@@ -8,6 +8,7 @@
 #include "QuillornProduct.h"
 #include "common/WaveFormat.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "host/QuillornExports.h"
 #include "host/TEffectRegistration.h"
 #include "params/FactoryPresets.h"
@@ -47,6 +48,7 @@ void LoadModules()
     RegisterEffect(product::EffectName, product::EffectDesc, product::EffectHelpFile,
                    product::PropertiesName, product::EffectCLSID, product::PropertiesCLSID,
                    &TObservedQuillorn::Create, &tQuillornEditForm::CreateInstance);
+    RegisterEditorWindow(FormEditorWindow());
 }
 
 class EditorHost : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "common/win32/WindowCapture.h"
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "params/FactoryPresets.h"
 #include "platform/ui/TNativeWindow.h"
 
@@ -121,6 +122,7 @@ TEST(EditorWin32, AChildOfAHostWindowShowsTheHeadlessPictureAndTakesClicks)
 
     // The headless picture: an editor of this program without a window.
     BuildFactoryPresets();
+    RegisterEditorWindow(FormEditorWindow());
     tQuillorn reference;
     tQuillornEditForm headless;
     reference.ConnectEditor(&headless);

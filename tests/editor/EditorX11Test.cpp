@@ -7,6 +7,7 @@
 #include "ScreenTools.h"
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "host/QuillornExports.h"
 #include "host/TEditorThread.h"
 #include "host/TEffectRegistration.h"
@@ -108,6 +109,7 @@ TEST(EditorX11, AChildOfAHostWindowShowsTheHeadlessPictureAndTakesClicks)
     RegisterEffect(product::EffectName, product::EffectDesc, product::EffectHelpFile,
                    product::PropertiesName, product::EffectCLSID, product::PropertiesCLSID,
                    &tQuillorn::CreateInstance, &tQuillornEditForm::CreateInstance);
+    RegisterEditorWindow(FormEditorWindow());
     THostWindow host;
     ASSERT_TRUE(host.Made()) << "no X server";
 

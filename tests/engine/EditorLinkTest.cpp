@@ -8,6 +8,7 @@
 #include "common/Signals.h"
 #include "common/WaveFormat.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ struct TLinked
 {
     TLinked()
     {
+        RegisterEditorWindow(FormEditorWindow());
         const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);
         fx.SetInputFormat(&format);
         fx.ConnectEditor(&editor);
@@ -180,6 +182,7 @@ TEST(EditorLink, AfterDisconnectingTheEditorStillEditsButIsNotUpdated)
 
 TEST(EditorLink, AnEditorDoesNotOutliveItsEffectsReference)
 {
+    RegisterEditorWindow(FormEditorWindow());
     TFakeEditor editor;
     {
         tQuillorn fx;
@@ -196,6 +199,7 @@ TEST(EditorLink, AnEditorDoesNotOutliveItsEffectsReference)
 // nothing, and the effect works as before.
 TEST(EditorLink, ABareFormIsNotShownAnything)
 {
+    RegisterEditorWindow(FormEditorWindow());
     tQuillorn fx;
     TForm form(10, 10);
     fx.ConnectEditor(&form);

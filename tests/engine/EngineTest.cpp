@@ -6,8 +6,8 @@
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
 #include "params/ParamIndex.h"
-#include "platform/ScopedFloatMode.h"
-#include "platform/TForm.h"
+#include "platform/core/ScopedFloatMode.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "common/Signals.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 

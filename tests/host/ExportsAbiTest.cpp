@@ -3,7 +3,7 @@
 #include "common/LoadedLibrary.h"
 #include "common/Signals.h"
 #include "params/ParamIndex.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "host/QuillornExports.h"
 #include "host/TDelphiDirectXPluginBase.h"
 #include "host/TEffectRegistration.h"
-#include "platform/ErrorReport.h"
-#include "platform/TForm.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 

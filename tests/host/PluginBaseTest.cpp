@@ -1,6 +1,7 @@
 #include "common/WaveFormat.h"
+#include "host/FormEditorWindow.h"
 #include "host/TDelphiDirectXPluginBase.h"
-#include "platform/TForm.h"
+#include "platform/ui/TForm.h"
 
 #include <gtest/gtest.h>
 
@@ -120,19 +121,21 @@ TEST(PluginBase, IndexOutsideTheStoreIsRefused)
     EXPECT_EQ(base.GetParameter(31), 0.25f);
 }
 
+struct TCounted : TControl
+{
+    void Invalidate() override { ++Invalidations; }
+    int InvalidationCount() const { return Invalidations; }
+    int Invalidations = 0;
+};
+
 TEST(PluginBase, EditorConnectionAndHooks)
 {
+    RegisterEditorWindow(FormEditorWindow());
     TTestEffect base;
     EXPECT_EQ(base.FocusEditor(), 0);
     EXPECT_EQ(base.ConnectEditor(nullptr), 0);
     EXPECT_EQ(base.Connected, 0);
 
-    struct TCounted : TControl
-    {
-        void Invalidate() override { ++Invalidations; }
-        int InvalidationCount() const { return Invalidations; }
-        int Invalidations = 0;
-    };
     TForm form(10, 10);
     auto& a = form.AddControl<TCounted>();
     auto& b = form.AddControl<TCounted>();
@@ -153,6 +156,25 @@ TEST(PluginBase, EditorConnectionAndHooks)
     base.ConnectEditor(nullptr);
     EXPECT_EQ(base.GetEditorForm(), nullptr);
     EXPECT_EQ(base.Connected, 1);
+}
+
+// The base knows windows only through the registration's operations: without
+// them an editor is held and its hook runs, but it is no link and nothing of
+// it is repainted.
+TEST(PluginBase, WithoutEditorWindowOperationsAnEditorIsOnlyHeld)
+{
+    RegisterEditorWindow({});
+    TTestEffect base;
+    TForm form(10, 10);
+    auto& control = form.AddControl<TCounted>();
+    base.ConnectEditor(&form);
+    EXPECT_EQ(base.Connected, 1);
+    EXPECT_EQ(base.GetEditorForm(), &form);
+    EXPECT_EQ(base.GetEditorLink(), nullptr);
+    const int before = control.InvalidationCount();
+    EXPECT_EQ(base.FocusEditor(), 0);
+    EXPECT_EQ(control.InvalidationCount(), before);
+    base.ConnectEditor(nullptr);
 }
 
 } // namespace

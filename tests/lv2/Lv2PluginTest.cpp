@@ -11,7 +11,7 @@
 #include "params/FaceplateValue.h"
 #include "params/FactoryPresets.h"
 #include "params/tParams.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

@@ -10,6 +10,7 @@
 #include "editor/EditorDriver.h"
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "params/FaceplateValue.h"
 #include "params/FactoryPresets.h"
 #include "params/tParams.h"
@@ -137,6 +138,7 @@ TEST_F(Lv2Ui, OpensWithTheHostsValuesAndNothingWrittenBack)
 // selection and display after every change, and the same picture at the end.
 TEST_F(Lv2Ui, HostChangesReachTheEditorAsTheEffectShowsThem)
 {
+    RegisterEditorWindow(FormEditorWindow());
     tQuillorn fx;
     tQuillornEditForm reference;
     fx.ConnectEditor(&reference);

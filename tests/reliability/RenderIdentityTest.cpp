@@ -22,7 +22,7 @@
 #include "params/FactoryPresets.h"
 #include "params/ParamIndex.h"
 #include "params/tParams.h"
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 

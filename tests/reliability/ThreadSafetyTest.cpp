@@ -10,6 +10,7 @@
 #include "common/Signals.h"
 #include "common/WaveFormat.h"
 #include "engine/tQuillorn.h"
+#include "host/FormEditorWindow.h"
 #include "pitch/tScaleQuantiser.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,7 @@ TEST(ThreadSafety, ScaleSetOnTwoThreadsEndsWithTheLastValues)
 // was never called on the audio thread.
 TEST(ThreadSafety, AutomationRacingTheEditorEndsWithTheEffectsValues)
 {
+    RegisterEditorWindow(FormEditorWindow());
     TFakeEditor editor;
     tQuillorn fx;
     const TWaveFormatEx format = WaveFormat(3, 1, 44100, 32);

@@ -1,6 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "platform/ui/TNativeWindow.h"
 
 #include <cstdio>

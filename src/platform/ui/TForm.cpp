@@ -1,6 +1,6 @@
 #include "platform/ui/TForm.h"
 
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/ui/Dialogs.h"
 
 #include <algorithm>

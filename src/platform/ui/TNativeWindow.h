@@ -1,8 +1,9 @@
 #pragma once
 // The native window under a form, and the entry points of the window back end.
 //
-// A back end is a library target that defines the five functions at the end of
-// this header; a program or plug-in links exactly one of them:
+// A back end is a target that defines the five functions at the end of this
+// header; each binary (the plug-in library, a program, a test) links exactly
+// one of them, and the form library itself none:
 //   quillorn_window_headless  off-screen only (tests, servers)
 //   quillorn_window_x11       X11 windows (Linux)
 //   quillorn_window_win32     Win32 windows (the Windows DLL)

@@ -1,5 +1,5 @@
 #include "platform/ui/Dialogs.h"
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/THeadlessWindow.h"
 

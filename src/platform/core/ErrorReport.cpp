@@ -1,6 +1,6 @@
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/MessageBox.h"
 
 #include <array>
 #include <atomic>

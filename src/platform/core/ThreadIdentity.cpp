@@ -1,4 +1,4 @@
-#include "platform/ThreadIdentity.h"
+#include "platform/core/ThreadIdentity.h"
 
 #if defined(_WIN32)
 #include <windows.h>

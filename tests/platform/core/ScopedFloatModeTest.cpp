@@ -1,4 +1,4 @@
-#include "platform/ScopedFloatMode.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ErrorReport.h"
+#include "platform/core/ErrorReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,88 @@
+#pragma once
+// tOutputChain: the synthesiser's output stage, in place: the swept resonant
+// low-pass (one to three biquad sections of one design), the output
+// high-pass at 50 Hz, the output gain and the output limiter, each sample
+// through the whole chain in that order.
+//
+// The sections' cut-off is redesigned at every tenth sample of the block from
+// the cut-off setting (100 Hz x 10^(2.1 x setting)), raised along the pitch
+// above 80 Hz by the pitch-track amount (in octaves per octave) and by
+// 8000 Hz x the filter envelope x the follow amount, and held below the
+// ceiling: 0.4 x the rate as long as that lies below the Nyquist frequency of
+// the sections' fixed design rate, else 0.4 x the design rate. The pitch and
+// the envelope come from the control points: the period interpolated between
+// them (always, whatever the tuning) and their smoothed filter levels.
+//
+// A value type like tFilter: its state is the sections', the high-pass's
+// and the limiter's, and the pitch frequency last taken from a positive
+// period (0 at the start of every block); SetUp takes a block's settings,
+// Process runs the chain over the samples of one segment between two control
+// points, in order.
+//
+// Threads: SetSampleRate on the thread that owns the chain while it is not
+// processing; the rest [audio]. Nothing allocates after construction.
+
+#include "dsp/tFilter.h"
+#include "dsp/tLimiter.h"
+#include "engine/tBlockSnapshot.h"
+#include "engine/tControlPoint.h"
+
+#include <array>
+#include <cstdint>
+
+namespace quillorn
+{
+
+class tOutputChain
+{
+public:
+    explicit tOutputChain(int32_t sampleRate) noexcept;
+
+    // The rate in Hz: the resting designs of the sections (low-pass at
+    // 500 Hz) and of the high-pass, and the limiter's rate; the histories
+    // stay.
+    void SetSampleRate(int32_t sampleRate) noexcept;
+
+    // [audio] Takes a block's settings (cut-off, resonance Q and gain, pitch
+    // track, filter follow, poles, output gain) and its rate in Hz, and
+    // starts the block: no pitch frequency is known yet.
+    void SetUp(int32_t sampleRate, const tBlockSnapshot& snap) noexcept;
+
+    // [audio] Runs the chain in place over x[begin..end-1], samples of the
+    // segment from control point a to control point b (positions are sample
+    // indexes of the block, as begin and end).
+    void Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                 int32_t end) noexcept;
+
+    // [audio] Filter and limiter state that is NaN or infinite is reset;
+    // finite state stays.
+    void ResetIfNotFinite() noexcept;
+
+    // [any] Swept section 0..2, the high-pass and the limiter.
+    const tFilter& Section(int32_t i) const noexcept { return FSections[static_cast<size_t>(i)]; }
+    const tFilter& HighPass() const noexcept { return FHighPass; }
+    const tLimiter& Limiter() const noexcept { return FLimiter; }
+    // [any] The highest cut-off the sections are designed for at the block's
+    // rate.
+    float MaxCutoff() const noexcept { return FMaxCutoff; }
+
+private:
+    std::array<tFilter, 3> FSections;
+    tFilter FHighPass;
+    tLimiter FLimiter;
+
+    // The block's settings.
+    int32_t FSampleRate = 0;
+    float FMaxCutoff = 0.0f;
+    float FBaseCutoff = 0.0f;
+    float FPitchTrack = 0.0f;
+    float FFilterFollow = 0.0f;
+    float FQ = 0.0f;
+    float FGainDb = 0.0f;
+    float FGain = 0.0f;
+    int32_t FPoles = 0;
+    // The pitch frequency of the last positive period in this block.
+    float FFrequency = 0.0f;
+};
+
+} // namespace quillorn
