@@ -2,6 +2,7 @@
 
 #include "EffectFacts.h"
 #include "TCliError.h"
+#include "TMidiOptions.h"
 
 #include <charconv>
 #include <set>
@@ -27,10 +28,16 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         {"--set", true},     {"--channel", true},       {"--mix", false},
         {"--block", true},   {"--sample-format", true}, {"--align", false},
         {"--library", true}, {"--quiet", false},        {"-q", false}};
-    static const std::vector<TOptionRule> analyse = {
-        {"--csv", true},           {"--preset", true}, {"--settings", true},
-        {"--settings-file", true}, {"--set", true},    {"--channel", true},
-        {"--mix", false},          {"--quiet", false}, {"-q", false}};
+    static const std::vector<TOptionRule> analyse = []
+    {
+        std::vector<TOptionRule> rules = {
+            {"--csv", true},           {"--preset", true}, {"--settings", true},
+            {"--settings-file", true}, {"--set", true},    {"--channel", true},
+            {"--mix", false},          {"--quiet", false}, {"-q", false}};
+        for (const TMidiOptions::TRule& r : TMidiOptions::Rules())
+            rules.push_back({r.Name, r.TakesValue});
+        return rules;
+    }();
     static const std::vector<TOptionRule> presets = {{"--text", false}};
     static const std::vector<TOptionRule> info = {{"--library", true},
                                                   {"--preset", true},
@@ -164,6 +171,8 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         else if (!rule->TakesValue && inlineValue)
             throw UsageError("option " + name + " takes no value");
 
+        if (o.Command == "analyse" && TMidiOptions::Parse(name, value, o))
+            continue;
         if (name == "-o" || name == "--output")
         {
             if (seenOutput)
@@ -234,6 +243,7 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Mix && o.Channel > 0)
         throw UsageError("--channel and --mix: give one of them; the effect hears one channel or "
                          "the mix of all");
+    TMidiOptions::Check(o);
     return o;
 }
 
@@ -268,12 +278,13 @@ std::string TCommandLine::Usage()
       --library PATH           the plug-in library (default: next to the program)
       --quiet, -q              print nothing but errors
 
-  quillorn analyse IN [--csv FILE|-] [--preset ...] [--settings ...] [--set ...]
-                   [--channel N | --mix] [--quiet]
+  quillorn analyse IN [--csv FILE|-] [--midi FILE|- ...] [--preset ...]
+                   [--settings ...] [--set ...] [--channel N | --mix] [--quiet]
       What the effect hears: one CSV line per analysis frame with time (s),
       pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
       scale snapping, in the chosen detection mode; then a summary.
-
+)" + TMidiOptions::Usage() +
+                       R"(
   quillorn presets [--text]    the ten factory presets, with their settings texts
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the
