@@ -2,9 +2,10 @@
 #   make demo   the main job on the bundled example
 #   make test   the whole test suite (Linux, sanitizers, 32-bit Windows under wine)
 #   make bench  the benchmarks
+#   make lv2    the LV2 plug-in, installed into ~/.lv2
 #   make artwork  the contact sheet of the skin's bitmaps, build/artwork-sheet.png
 
-.PHONY: deps demo test bench artwork format clean
+.PHONY: deps demo test bench lv2 artwork format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +22,11 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $$(nproc)
 	@bash scripts/bench.sh
+
+lv2: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $$(nproc)
+	@cmake --install build/release --component lv2-user
 
 artwork: deps
 	@cmake --preset dev >/dev/null

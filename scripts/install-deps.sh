@@ -17,6 +17,7 @@ packages=(
     libpng-dev
     libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils
     locales
+    lv2-dev liblilv-dev lilv-utils sordi lv2file
 )
 packages+=("$@")
 

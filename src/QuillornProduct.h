@@ -17,4 +17,10 @@ inline constexpr const char* PropertiesCLSID = "{D231C953-9FB2-4582-AE92-32ADCE6
 inline constexpr int EditorClientWidth = 829;
 inline constexpr int EditorClientHeight = 387;
 
+// The texts of the editor's logo panel: the version, the notice line and the
+// web-address line.
+inline constexpr const char* EditorVersion = "V2.2";
+inline constexpr const char* EditorNotice = "The Quillorn synthesiser, free software";
+inline constexpr const char* EditorWebAddress = "quillorn.example";
+
 } // namespace quillorn::product

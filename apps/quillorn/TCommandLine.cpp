@@ -44,6 +44,17 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
                                                   {"--settings", true},
                                                   {"--settings-file", true},
                                                   {"--set", true}};
+    static const std::vector<TOptionRule> snapshot = {{"-o", true},
+                                                      {"--output", true},
+                                                      {"--preset", true},
+                                                      {"--settings", true},
+                                                      {"--settings-file", true},
+                                                      {"--set", true},
+                                                      {"--quiet", false},
+                                                      {"-q", false}};
+    static const std::vector<TOptionRule> editor = {
+        {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
+        {"--set", true},     {"--quiet", false}, {"-q", false}};
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -53,6 +64,10 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         return presets;
     if (command == "info")
         return info;
+    if (command == "snapshot")
+        return snapshot;
+    if (command == "editor")
+        return editor;
     return none;
 }
 
@@ -126,10 +141,10 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Command == "analyze")
         o.Command = "analyse";
     if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
-        o.Command != "info")
+        o.Command != "info" && o.Command != "snapshot" && o.Command != "editor")
         throw UsageError("unknown command '" + o.Command +
-                         "'; the commands are render, analyse, presets, info and help (and "
-                         "--version)");
+                         "'; the commands are render, analyse, presets, info, snapshot, editor "
+                         "and help (and --version)");
 
     const std::vector<TOptionRule>& rules = RulesFor(o.Command);
     std::vector<std::string> positional;
@@ -289,6 +304,12 @@ std::string TCommandLine::Usage()
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the
       settings options given) and what --set takes for each key
+  quillorn snapshot -o OUT.png [--preset ...] [--settings ...] [--set ...]
+      the editor window as a PNG, as the user sees it for the settings (a
+      first --preset is pressed on the editor; no display needed)
+  quillorn editor [--library PATH] [--preset ...] [--settings ...] [--set ...]
+      the editor in a window of its own on the X display, connected to an
+      effect; prints every parameter change the host would see
   quillorn --version
 
 Pitch tracking

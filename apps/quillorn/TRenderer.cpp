@@ -177,7 +177,9 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TEffectInstanc
         for (size_t i = 0; i < static_cast<size_t>(n); ++i)
             effectData[i] = FromFloat<T>(heard[i]);
         if (first && FOptions.Align)
-            result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n));
+            // The spectral stage runs while its blend is above 0.
+            result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n),
+                                           effect.GetParameter(14) > 1e-20f);
         if (first)
             skip = result.Latency;
         first = false;

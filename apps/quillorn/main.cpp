@@ -3,6 +3,7 @@
 // identity. Every failure ends with one line on standard error and a non-zero
 // exit status.
 
+#include "EditorCommands.h"
 #include "InfoCommands.h"
 #include "Interruption.h"
 #include "QuillornLibrary.h"
@@ -112,6 +113,10 @@ int Run(const std::vector<std::string>& args)
         return RunPresets(options.ShowText);
     if (options.Command == "analyse")
         return Analyse(options);
+    if (options.Command == "snapshot")
+        return RunSnapshot(options);
+    if (options.Command == "editor")
+        return RunEditor(options);
     if (options.Command == "info")
     {
         const std::vector<TParameterWrite> writes = ResolveSettings(options);

@@ -58,6 +58,11 @@ void TChannel::SetFrameSize(int32_t frameSize)
         Size(*FTail, frameSize, frameSize);
 }
 
+void TChannel::ReserveBlock(int32_t capacity)
+{
+    FSourceCopy.SetCapacity(capacity);
+}
+
 void TChannel::Clear() noexcept
 {
     FData.Clear();

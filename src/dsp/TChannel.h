@@ -12,9 +12,9 @@
 // Sizes are in samples. Data holds FrameSize + 2 samples (room for the
 // unpacked Nyquist bin of a spectrum), History and Tail FrameSize.
 // Threads: the audio thread; SetFrameSize, and LoadFrame for a block longer
-// than any before, allocate. A failed size check is reported with
-// ReportError ("error 1" .. "error 8") and the operation goes on without the
-// access that would fall outside the buffers.
+// than any before (unless ReserveBlock made room for it), allocate. A failed
+// size check is reported with ReportError ("error 1" .. "error 8") and the operation goes on
+// without the access that would fall outside the buffers.
 
 #include "dsp/tBufferCalculator.h"
 #include "dsp/tSmartBuffer.h"
@@ -36,6 +36,10 @@ public:
     // rounded half to even) and sizes the buffers. The contents survive
     // unless a buffer has to grow; a grown buffer starts silent.
     void SetFrameSize(int32_t frameSize);
+    // [any] Makes room for the private copy of mono source blocks of up to
+    // capacity samples (LoadFrame takes the source's capacity), so that
+    // LoadFrame allocates nothing for them.
+    void ReserveBlock(int32_t capacity);
     // [audio] Silences Data, History, Tail and the block copy.
     void Clear() noexcept;
     // [audio] Silences each of those buffers that holds a NaN or an

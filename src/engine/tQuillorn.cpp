@@ -6,6 +6,8 @@
 #include "dsp/SafeRound.h"
 #include "params/FactoryPresets.h"
 
+#include <algorithm>
+
 namespace quillorn
 {
 
@@ -89,6 +91,30 @@ int32_t tQuillorn::StopTransform()
     return 0;
 }
 
+void tQuillorn::PrepareBuffers(int32_t maxFrames)
+{
+    const int32_t hostFrames = std::max(maxFrames, FBlockLength);
+    // ProcessBlock works on pieces of at most this many samples.
+    const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);
+    FHostBlock.SetCapacity(hostFrames);
+    FInBlock.SetCapacity(FBlockLength);
+    FOutBlock.SetCapacity(FBlockLength);
+    if (hostFrames > maxPiece)
+        FPiece.SetCapacity(maxPiece);
+    const int32_t piece = std::min(hostFrames, maxPiece);
+    FSynthBlock.SetCapacity(piece);
+    FVocoderInput.SetCapacity(piece);
+    // The channels copy whichever block they frame, at its capacity.
+    const int32_t copy = std::max({FHostBlock.Capacity(), FInBlock.Capacity(), FPiece.Capacity(),
+                                   FSynthBlock.Capacity(), FVocoderInput.Capacity()});
+    const int32_t frameSize = FrameSizeFor(FRateFactor);
+    for (TChannel* channel : {&FAnalysisChannel, &FSynthChannel, &FInputChannel})
+    {
+        channel->SetFrameSize(frameSize);
+        channel->ReserveBlock(copy);
+    }
+}
+
 void tQuillorn::UpdateRateSettings()
 {
     const int32_t r = SampleRate;
@@ -116,8 +142,11 @@ void tQuillorn::UpdateScale()
     while (FScaleRequested.load() && !FScaleWriting.exchange(true))
     {
         while (FScaleRequested.exchange(false))
+        {
             FQuantiser.SetScale(FParams.ScaleStr().Notes(), FParams.MiddleA().Scaled(), 80.0f,
                                 1000.0f);
+            FScaleUpdates.fetch_add(1, std::memory_order_relaxed);
+        }
         FScaleWriting.store(false);
     }
 }

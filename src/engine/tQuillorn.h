@@ -85,6 +85,9 @@ public:
     // Hands the scale and middle-A settings to the quantiser; calls on
     // several threads at once are carried out one after the other. [any]
     void UpdateScale();
+    // [any] How many times the settings went to the quantiser (construction
+    // included): a diagnostic of the rebuild rules.
+    uint32_t ScaleUpdates() const noexcept { return FScaleUpdates.load(std::memory_order_relaxed); }
     // Processes one block of mono samples in place. Raises nothing. [audio]
     void ProcessBlock(tSmartBuffer& block) noexcept;
 
@@ -107,6 +110,22 @@ public:
     std::string StatusText() const;
     // -1 until the first ShowAccumulation, else 0 or 1.
     int32_t AccumulationShown() const noexcept;
+
+    // Sizes every buffer of the transform and the processing, at the current
+    // rate, for host blocks of up to maxFrames frames and for the fixed
+    // blocks, so that streaming allocates nothing from the first block on.
+    // What it grows starts silent, as it would when the processing grew it,
+    // so the sound does not change. [ui]
+    void PrepareBuffers(int32_t maxFrames);
+
+    // What the last processed block did, whether or not an editor is
+    // connected; read on the streaming thread after a transform. [audio]
+    // The block's length when it and the block before it were too short for
+    // a frame (the shortage message), else 0.
+    int32_t ShortBlockLength() const noexcept { return FShortBlockLength; }
+    // Whether the spectral stage ran: its output lags the oscillators by
+    // 640 x RateFactor samples.
+    bool MorphedLastBlock() const noexcept { return FMorphedLastBlock; }
 
     // Read access for hosts that look inside and for tests.
     tParams& Params() { return FParams; }
@@ -180,6 +199,9 @@ private:
     tSmartBuffer FPiece;
     // No samples are touched until the host has set a format.
     bool FFormatSet = false;
+    // The last processed block's status (ShortBlockLength, MorphedLastBlock).
+    int32_t FShortBlockLength = 0;
+    bool FMorphedLastBlock = false;
     // Editor status, each a record of the streaming thread's latest call: a
     // count of the calls in the high 32 bits, the value in the low 32 bits
     // (the short block length, or -1 for RestoreStatus; the accumulation
@@ -197,6 +219,7 @@ private:
     // thread at a time carries the requests out.
     std::atomic<bool> FScaleRequested{false};
     std::atomic<bool> FScaleWriting{false};
+    std::atomic<uint32_t> FScaleUpdates{0};
 };
 
 } // namespace quillorn

@@ -80,6 +80,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FSynthBlock.SetLength(n);
         FVocoderInput.SetLength(n);
         const tBlockSnapshot snap = TakeSnapshot();
+        FMorphedLastBlock = snap.BlendOn;
         FAnalysisChannel.SetFrameSize(S);
         FSynthChannel.SetFrameSize(S);
         FInputChannel.SetFrameSize(S);
@@ -105,7 +106,9 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
         FCalculator.Calculate(n, S, V);
-        if (FCalculator.Shortage() > 0 && FPrevShortage > 0)
+        const bool shortage = FCalculator.Shortage() > 0 && FPrevShortage > 0;
+        FShortBlockLength = shortage ? n : 0;
+        if (shortage)
             ShowStatus(n);
         else
             RestoreStatus();

@@ -14,7 +14,12 @@
 #include "platform/ScopedFloatMode.h"
 #include "platform/TForm.h"
 
+#if !defined(_WIN32)
+#include "host/TEditorThread.h"
+#endif
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace quillorn;
@@ -60,6 +65,47 @@ TForm* NewEditor()
     return editorClass != nullptr ? editorClass() : nullptr;
 }
 
+// Runs task on the user-interface thread of editor: the library's editor
+// thread for an editor that lives there, else the calling thread.
+void OnEditorThread(const TForm* editor, const std::function<void()>& task)
+{
+#if !defined(_WIN32)
+    if (TEditorThread* thread = TEditorThread::Running())
+    {
+        if (editor != nullptr && thread->Holds(editor))
+        {
+            thread->Call(task);
+            return;
+        }
+    }
+#else
+    (void)editor;
+#endif
+    task();
+}
+
+// Hands an editor to the host's window: hidden, a child of parent at (0, 0),
+// shown. Gives its window handle.
+QuillornWindow PlaceEditor(TForm* editor, QuillornWindow parent)
+{
+    editor->SetVisible(false);
+    editor->SetParentWindow(parent);
+    editor->MoveTo(0, 0);
+    editor->SetVisible(true);
+    return editor->Handle();
+}
+
+// The editor to hand out: the measured one the first time, else a new one.
+TForm* EditorToHandOut()
+{
+    if (SizeCache.MeasuredEditor != nullptr && !SizeCache.MeasuredEditorHandedOut)
+    {
+        SizeCache.MeasuredEditorHandedOut = true;
+        return SizeCache.MeasuredEditor;
+    }
+    return NewEditor();
+}
+
 // Runs body in the library's mode; any exception becomes the fallback result.
 template <class R, class F> R Guarded(R fallback, F&& body) noexcept
 {
@@ -89,6 +135,9 @@ void UnloadLibraryState() noexcept
     ScopedFloatMode mode;
     try
     {
+#if !defined(_WIN32)
+        TEditorThread::Stop();
+#endif
         if (SizeCache.MeasuredEditor != nullptr && !SizeCache.MeasuredEditorHandedOut)
         {
             delete SizeCache.MeasuredEditor;
@@ -163,7 +212,15 @@ extern "C"
                        {
                            if (effect == 0)
                                return NotDone;
-                           delete EffectOf(effect);
+                // An editor on the editor thread may still refer to
+                // the effect: it goes between two of that thread's
+                // events, never during one.
+#if !defined(_WIN32)
+                           if (TEditorThread* thread = TEditorThread::Running())
+                               thread->Call([&] { delete EffectOf(effect); });
+                           else
+#endif
+                               delete EffectOf(effect);
                            ShowPendingErrors();
                            return 0;
                        });
@@ -305,23 +362,35 @@ extern "C"
                            if (window == nullptr || editorOut == nullptr)
                                return NotDone;
                            TForm* editor = nullptr;
-                           if (SizeCache.MeasuredEditor != nullptr &&
-                               !SizeCache.MeasuredEditorHandedOut)
+                           QuillornWindow handle = nullptr;
+#if !defined(_WIN32)
+                           // In a host's window the editor lives on the
+                           // library's editor thread (X11 has no shared loop).
+                           if (parent != nullptr)
                            {
-                               editor = SizeCache.MeasuredEditor;
-                               SizeCache.MeasuredEditorHandedOut = true;
+                               TEditorThread& thread = TEditorThread::Start();
+                               thread.Call(
+                                   [&]
+                                   {
+                                       editor = EditorToHandOut();
+                                       if (editor == nullptr)
+                                           return;
+                                       thread.Adopt(editor);
+                                       handle = PlaceEditor(editor, parent);
+                                   });
+                               if (thread.Idle())
+                                   TEditorThread::Stop();
                            }
                            else
+#endif
                            {
-                               editor = NewEditor();
+                               editor = EditorToHandOut();
+                               if (editor != nullptr)
+                                   handle = PlaceEditor(editor, parent);
                            }
                            if (editor == nullptr)
                                return 0;
-                           editor->SetVisible(false);
-                           editor->SetParentWindow(parent);
-                           editor->MoveTo(0, 0);
-                           editor->SetVisible(true);
-                           *window = editor->Handle();
+                           *window = handle;
                            *editorOut = reinterpret_cast<QuillornEditor>(editor);
                            return 0;
                        });
@@ -334,7 +403,11 @@ extern "C"
                        {
                            if (effect == 0)
                                return NotDone;
-                           return EffectOf(effect)->ConnectEditor(reinterpret_cast<TForm*>(editor));
+                           TForm* form = reinterpret_cast<TForm*>(editor);
+                           int32_t result = 0;
+                           OnEditorThread(form,
+                                          [&] { result = EffectOf(effect)->ConnectEditor(form); });
+                           return result;
                        });
     }
 
@@ -345,7 +418,9 @@ extern "C"
                        {
                            if (effect == 0)
                                return NotDone;
-                           const int32_t result = EffectOf(effect)->FocusEditor();
+                           int32_t result = 0;
+                           OnEditorThread(EffectOf(effect)->GetEditorForm(),
+                                          [&] { result = EffectOf(effect)->FocusEditor(); });
                            ShowPendingErrors();
                            return result;
                        });
@@ -359,12 +434,24 @@ extern "C"
                            if (effect == 0)
                                return NotDone;
                            TForm* editor = EffectOf(effect)->TakeEditorForm();
-                           if (editor != nullptr)
-                           {
-                               editor->SetEnabled(false);
-                               editor->SetVisible(false);
-                               delete editor;
-                           }
+                           if (editor == nullptr)
+                               return 0;
+                           OnEditorThread(editor,
+                                          [&]
+                                          {
+                                              editor->SetEnabled(false);
+                                              editor->SetVisible(false);
+                                              delete editor;
+#if !defined(_WIN32)
+                                              if (TEditorThread* thread = TEditorThread::Running())
+                                                  thread->Release(editor);
+#endif
+                                          });
+#if !defined(_WIN32)
+                           if (TEditorThread* thread = TEditorThread::Running())
+                               if (thread->Idle())
+                                   TEditorThread::Stop();
+#endif
                            return 0;
                        });
     }

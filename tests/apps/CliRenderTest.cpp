@@ -69,16 +69,26 @@ TEST_F(CliTest, AlignRemovesExactlyTheEffectsLatency)
         {44100, 2459, 0},    // a longer first block is processed as it comes
         {50000, 512, 2458},  {50001, 512, 4915}, {96000, 4096, 4915}, {100001, 700, 9830},
     };
+    // The spectral stage delays by 640 * RateFactor more; --align removes that too.
+    const Case spectralCases[] = {
+        {44100, 512, 2458 + 640}, {44100, 4096, 640}, {96000, 512, 4915 + 1280}};
+    std::vector<std::pair<Case, bool>> all;
     for (const Case& c : cases)
+        all.emplace_back(c, false);
+    for (const Case& c : spectralCases)
+        all.emplace_back(c, true);
+    for (const auto& [c, spectral] : all)
     {
-        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, blocks of " << c.Block);
+        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, blocks of " << c.Block
+                                          << (spectral ? ", spectral stage" : ""));
         const TAudio in = MakeAudio(c.Rate, 1, 0.6, WavFloat, GlidingTone(300.0));
         WriteAudio(File("in.wav"), in);
         const std::string block = std::to_string(c.Block);
-        const TRun plainRun =
-            Run({"render", File("in.wav"), "-o", File("plain.wav"), "--block", block});
-        const TRun alignedRun =
-            Run({"render", File("in.wav"), "-o", File("aligned.wav"), "--block", block, "--align"});
+        const std::string blend = spectral ? "FmtBlend=0.5" : "FmtBlend=0";
+        const TRun plainRun = Run(
+            {"render", File("in.wav"), "-o", File("plain.wav"), "--block", block, "--set", blend});
+        const TRun alignedRun = Run({"render", File("in.wav"), "-o", File("aligned.wav"), "--block",
+                                     block, "--set", blend, "--align"});
         ASSERT_EQ(plainRun.Exit, 0) << plainRun.Err;
         ASSERT_EQ(alignedRun.Exit, 0) << alignedRun.Err;
         const TAudio plain = ReadAudio(File("plain.wav"));

@@ -115,7 +115,8 @@ TEST(CliSettings, MistakesNameTheOptionAndValue)
 }
 
 // The effect collects blocks of round(RateFactor * 2457.6) samples when the
-// first host block is not longer than that, and then delays by exactly one.
+// first host block is not longer than that, and then delays by exactly one;
+// the spectral stage adds 640 * RateFactor.
 TEST(CliTiming, LatencyFollowsTheRateAndTheFirstBlock)
 {
     struct Case
@@ -132,7 +133,10 @@ TEST(CliTiming, LatencyFollowsTheRateAndTheFirstBlock)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, first block " << c.FirstBlock);
-        EXPECT_EQ(EffectLatency(c.Rate, c.FirstBlock), c.Latency);
+        EXPECT_EQ(EffectLatency(c.Rate, c.FirstBlock, false), c.Latency);
+        const int32_t lag = c.Rate > 100000 ? 2560 : c.Rate > 50000 ? 1280 : 640;
+        EXPECT_EQ(EffectSpectralLag(c.Rate), lag);
+        EXPECT_EQ(EffectLatency(c.Rate, c.FirstBlock, true), c.Latency + lag);
     }
 }
 

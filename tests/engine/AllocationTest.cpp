@@ -4,9 +4,12 @@
 #include "common/CountingNew.h"
 #include "common/LoadedLibrary.h"
 #include "common/Signals.h"
+#include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillorn
 {
@@ -58,6 +61,32 @@ TEST(Allocation, NoneWhileStreamingAfterWarmUp)
         run(6);
         EXPECT_EQ(HeapAllocations() - before, 0);
     }
+}
+
+// The fixed-latency adapter sizes everything when it is made: not even its
+// first blocks allocate, at any rate factor, with host blocks of any length.
+TEST(Allocation, NoneFromTheFirstBlockOfTheFixedLatencyAdapter)
+{
+    for (const int32_t rate : {44100, 96000, 192000})
+        for (const float blend : {0.0f, 0.8f})
+        {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, blend " << blend);
+            tFixedLatencyEffect fx(rate);
+            fx.SetParameter(14, blend);
+            fx.SetParameter(24, blend > 0.0f ? 0.0f : 1.0f);
+            fx.Activate();
+            const std::vector<float> tone = HarmonicTone(220.0, rate, rate, 0.5);
+            std::vector<float> out(tone.size());
+            const long before = HeapAllocations();
+            for (const int32_t n : {1, 512, 30000, 4096, 20000})
+                fx.Process(tone.data(), out.data(), std::min<int32_t>(n, rate));
+            fx.SetParameter(3, 0.25f); // the scale, rebuilt on the audio thread
+            fx.Process(tone.data(), out.data(), rate);
+            fx.Deactivate();
+            fx.Activate();
+            fx.Process(tone.data(), out.data(), rate);
+            EXPECT_EQ(HeapAllocations() - before, 0);
+        }
 }
 
 } // namespace

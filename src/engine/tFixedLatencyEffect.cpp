@@ -1,0 +1,152 @@
+#include "engine/tFixedLatencyEffect.h"
+
+#include "dsp/SafeRound.h"
+#include "platform/ScopedFloatMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillorn
+{
+
+namespace
+{
+
+// The effect's own format here: mono 32-bit float at rate Hz.
+TWaveFormatEx MonoFloatFormat(int32_t rate)
+{
+    TWaveFormatEx f{};
+    f.wFormatTag = 3; // IEEE float
+    f.nChannels = 1;
+    f.nSamplesPerSec = static_cast<uint32_t>(rate);
+    f.wBitsPerSample = 32;
+    f.nBlockAlign = 4;
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    return f;
+}
+
+// The spectral stage writes its frames back Overlap - FadeLength samples late.
+constexpr int32_t SpectralLagFor(int32_t rateFactor)
+{
+    return 640 * rateFactor;
+}
+
+} // namespace
+
+tFixedLatencyEffect::tFixedLatencyEffect(double sampleRate)
+{
+    ScopedFloatMode mode;
+    FSampleRate = std::max(1, dsp::SaturatingRound(sampleRate));
+    FEffect = std::make_unique<tQuillorn>();
+    const TWaveFormatEx format = MonoFloatFormat(FSampleRate);
+    FEffect->SetInputFormat(&format);
+    FBlockLength = FEffect->BlockLength();
+    FSpectralLag = SpectralLagFor(FEffect->RateFactor());
+    // The transform never sees more than one block at a time.
+    FEffect->PrepareBuffers(FBlockLength);
+    FChunk = std::make_unique<float[]>(static_cast<size_t>(FBlockLength));
+    FDelay = std::make_unique<float[]>(static_cast<size_t>(FSpectralLag));
+    ResetStream();
+}
+
+tFixedLatencyEffect::~tFixedLatencyEffect()
+{
+    ScopedFloatMode mode;
+    FEffect.reset();
+}
+
+void tFixedLatencyEffect::ResetStream() noexcept
+{
+    FFill = 0;
+    FDelayPos = 0;
+    std::fill(FDelay.get(), FDelay.get() + FSpectralLag, 0.0f);
+    FEmergingMorphed = false;
+    FShortBlockLength.store(0, std::memory_order_relaxed);
+    FCollecting.store(false, std::memory_order_relaxed);
+    FPitchHz.store(0.0f, std::memory_order_relaxed);
+    FInputLevel.store(0.0f, std::memory_order_relaxed);
+}
+
+void tFixedLatencyEffect::Activate()
+{
+    ScopedFloatMode mode;
+    FEffect->StartTransform();
+    ResetStream();
+}
+
+void tFixedLatencyEffect::Deactivate()
+{
+    ScopedFloatMode mode;
+    FEffect->StopTransform();
+    ResetStream();
+}
+
+void tFixedLatencyEffect::SetParameter(int32_t index, float value) noexcept
+{
+    ScopedFloatMode mode;
+    try
+    {
+        FEffect->SetParameter(index, value);
+    }
+    catch (...)
+    {
+        // The effect's own parameter path raises nothing; a host call must not.
+    }
+}
+
+float tFixedLatencyEffect::GetParameter(int32_t index) const noexcept
+{
+    return FEffect->GetParameter(index);
+}
+
+void tFixedLatencyEffect::TakeBlockResults() noexcept
+{
+    const tQuillorn& fx = *FEffect;
+    FEmergingMorphed = fx.MorphedLastBlock();
+    FShortBlockLength.store(fx.ShortBlockLength(), std::memory_order_relaxed);
+    FCollecting.store(fx.BlockMode() == bmReblocking, std::memory_order_relaxed);
+    const tControlPoint& last = fx.ControlPoint(fx.PointCount());
+    // Voiced as the processing counts it: above a fifteenth of the threshold.
+    const float threshold = FEffect->GetParameter(piFollowThrsh) / 15.0f;
+    const bool voiced = last.Period > 0.0f && last.Level > threshold;
+    FPitchHz.store(voiced ? static_cast<float>(FSampleRate / double(last.Period)) : 0.0f,
+                   std::memory_order_relaxed);
+    FInputLevel.store(last.Level, std::memory_order_relaxed);
+}
+
+void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexcept
+{
+    ScopedFloatMode mode;
+    float* chunk = FChunk.get();
+    float* delay = FDelay.get();
+    int32_t pos = 0;
+    while (pos < n)
+    {
+        // Never past the end of the block being collected, so that a block is
+        // processed only at the end of a call and its results can be read.
+        const int32_t k = std::min(n - pos, FBlockLength - FFill);
+        std::copy(in + pos, in + pos + k, chunk);
+        FEffect->TransformInPlace(chunk, k);
+        FCollecting.store(FEffect->BlockMode() == bmReblocking, std::memory_order_relaxed);
+        // The output of these k samples is the previous block's; it goes out
+        // now if that block used the spectral stage, else SpectralLag later.
+        const bool direct = FEmergingMorphed;
+        for (int32_t i = 0; i < k; ++i)
+        {
+            const float y = chunk[i];
+            const float delayed = delay[FDelayPos];
+            delay[FDelayPos] = y;
+            FDelayPos = FDelayPos + 1 == FSpectralLag ? 0 : FDelayPos + 1;
+            out[pos + i] = direct ? y : delayed;
+        }
+        pos += k;
+        FFill += k;
+        if (FFill == FBlockLength)
+        {
+            FFill = 0;
+            TakeBlockResults();
+        }
+    }
+}
+
+} // namespace quillorn

@@ -1,0 +1,41 @@
+// Paints the editor for every factory preset and writes each as a PNG
+// (editor-preset-N.png in the folder named by QUILLORN_EDITOR_PICTURES, or the
+// working folder), so that it can be looked at; also the faceplate alone.
+#include "common/PngFile.h"
+#include "editor/tFacePlate.h"
+#include "editor/tQuillornEditForm.h"
+#include "params/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace quillorn
+{
+namespace
+{
+
+std::string PictureFolder()
+{
+    const char* folder = std::getenv("QUILLORN_EDITOR_PICTURES");
+    return folder != nullptr ? std::string(folder) + "/" : std::string();
+}
+
+TEST(EditorPicture, EveryFactoryPresetIsWritten)
+{
+    BuildFactoryPresets();
+    ASSERT_TRUE(WritePng(tFacePlate::Picture(), PictureFolder() + "editor-faceplate.png"));
+    tQuillornEditForm editor;
+    for (int preset = 1; preset <= FactoryPresetCount; ++preset)
+    {
+        editor.SelectPreset(preset);
+        editor.Repaint();
+        const std::string path =
+            PictureFolder() + "editor-preset-" + std::to_string(preset) + ".png";
+        ASSERT_TRUE(WritePng(editor.Surface(), path));
+    }
+}
+
+} // namespace
+} // namespace quillorn

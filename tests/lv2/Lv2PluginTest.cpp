@@ -1,0 +1,558 @@
+// The LV2 bundle as hosts see it: the LV2 tools accept it, a host built on
+// lilv (here, and lv2file) renders every factory preset exactly as
+// `quillorn render --align` does once the reported latency is dropped, the
+// latency port tells the delay that the output really has, and a port change
+// reaches the effect as a host's SetParameter does.
+
+#include "Lv2PortLayout.h"
+#include "common/Signals.h"
+#include "engine/tFixedLatencyEffect.h"
+#include "engine/tQuillorn.h"
+#include "params/FaceplateValue.h"
+#include "params/FactoryPresets.h"
+#include "params/tParams.h"
+#include "platform/ScopedFloatMode.h"
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
+#include <sndfile.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace quillorn::testing;
+
+struct TCommand
+{
+    int Exit = -1;
+    std::string Output; // standard output and error
+};
+
+TCommand RunCommand(const std::string& command)
+{
+    TCommand r;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return r;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        r.Output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+std::vector<float> ReadMono(const fs::path& path, int32_t* rate = nullptr)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return {};
+    std::vector<float> all(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, all.data(), info.frames);
+    sf_close(file);
+    std::vector<float> mono(static_cast<size_t>(info.frames));
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = all[i * static_cast<size_t>(info.channels)];
+    if (rate != nullptr)
+        *rate = info.samplerate;
+    return mono;
+}
+
+void WriteMono(const fs::path& path, const std::vector<float>& x, int32_t rate)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, x.data(), static_cast<sf_count_t>(x.size()));
+    sf_close(file);
+}
+
+// Samples of out, from latency on, that differ in any bit from aligned.
+size_t Mismatches(const std::vector<float>& out, const std::vector<float>& aligned, size_t latency)
+{
+    size_t mismatches = 0;
+    for (size_t i = 0; i + latency < out.size() && i < aligned.size(); ++i)
+        mismatches += std::memcmp(&out[i + latency], &aligned[i], sizeof(float)) != 0;
+    return mismatches;
+}
+
+// A folder of the test's own, removed afterwards.
+class Lv2Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        FFolder = fs::temp_directory_path() /
+                  ("quillorn-lv2-" + std::to_string(getpid()) + "-" + info->name());
+        fs::create_directories(FFolder);
+    }
+    void TearDown() override { fs::remove_all(FFolder); }
+    fs::path File(const std::string& name) const { return FFolder / name; }
+
+    fs::path FFolder;
+};
+
+// A minimal lilv host: the world with the bundle, a URID map, and one plug-in
+// instance whose ports are plain floats and mono audio buffers.
+class TLilvHost
+{
+public:
+    TLilvHost()
+    {
+        FWorld = lilv_world_new();
+        LilvNode* bundle = lilv_new_file_uri(FWorld, nullptr, QUILLORN_LV2_BUNDLE "/");
+        lilv_world_load_specifications(FWorld);
+        lilv_world_load_bundle(FWorld, bundle);
+        lilv_node_free(bundle);
+        LilvNode* uri = lilv_new_uri(FWorld, lv2::PluginUri);
+        FPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(FWorld), uri);
+        lilv_node_free(uri);
+        FMap.handle = this;
+        FMap.map = [](LV2_URID_Map_Handle h, const char* u)
+        {
+            auto* self = static_cast<TLilvHost*>(h);
+            const auto [it, added] =
+                self->FUrids.emplace(u, static_cast<LV2_URID>(self->FUrids.size() + 1));
+            return it->second;
+        };
+        FMapFeature = {LV2_URID__map, &FMap};
+        if (FPlugin != nullptr)
+        {
+            FControls.resize(lilv_plugin_get_num_ports(FPlugin), 0.0f);
+            std::vector<float> defaults(FControls.size());
+            lilv_plugin_get_port_ranges_float(FPlugin, nullptr, nullptr, defaults.data());
+            for (size_t i = 0; i < defaults.size(); ++i)
+                FControls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
+        }
+    }
+    ~TLilvHost()
+    {
+        if (FInstance != nullptr)
+        {
+            lilv_instance_deactivate(FInstance);
+            lilv_instance_free(FInstance);
+        }
+        lilv_world_free(FWorld);
+    }
+    TLilvHost(const TLilvHost&) = delete;
+    TLilvHost& operator=(const TLilvHost&) = delete;
+
+    const LilvPlugin* Plugin() const { return FPlugin; }
+
+    // The factory presets by label, in the order lilv lists them.
+    std::vector<std::pair<std::string, std::string>> Presets()
+    {
+        std::vector<std::pair<std::string, std::string>> presets; // uri, label
+        LilvNode* presetClass = lilv_new_uri(FWorld, LV2_PRESETS__Preset);
+        LilvNode* label = lilv_new_uri(FWorld, LILV_NS_RDFS "label");
+        LilvNodes* related = lilv_plugin_get_related(FPlugin, presetClass);
+        LILV_FOREACH(nodes, i, related)
+        {
+            const LilvNode* preset = lilv_nodes_get(related, i);
+            lilv_world_load_resource(FWorld, preset);
+            LilvNodes* labels = lilv_world_find_nodes(FWorld, preset, label, nullptr);
+            presets.emplace_back(
+                lilv_node_as_uri(preset),
+                labels != nullptr ? lilv_node_as_string(lilv_nodes_get_first(labels)) : "");
+            lilv_nodes_free(labels);
+        }
+        lilv_nodes_free(related);
+        lilv_node_free(label);
+        lilv_node_free(presetClass);
+        return presets;
+    }
+
+    // Sets the control ports to a preset's values, as a host does.
+    void ApplyPreset(const std::string& uri)
+    {
+        LilvNode* node = lilv_new_uri(FWorld, uri.c_str());
+        lilv_world_load_resource(FWorld, node);
+        LilvState* state = lilv_state_new_from_world(FWorld, &FMap, node);
+        lilv_node_free(node);
+        ASSERT_NE(state, nullptr) << uri;
+        lilv_state_restore(
+            state, nullptr,
+            [](const char* symbol, void* data, const void* value, uint32_t, uint32_t type)
+            {
+                auto* self = static_cast<TLilvHost*>(data);
+                const uint32_t port = self->PortIndex(symbol);
+                if (port >= self->FControls.size())
+                    return;
+                if (type == self->FMap.map(self, LV2_ATOM__Float))
+                    self->FControls[port] = *static_cast<const float*>(value);
+                else if (type == self->FMap.map(self, LV2_ATOM__Double))
+                    self->FControls[port] = static_cast<float>(*static_cast<const double*>(value));
+                else if (type == self->FMap.map(self, LV2_ATOM__Int))
+                    self->FControls[port] = static_cast<float>(*static_cast<const int32_t*>(value));
+            },
+            this, 0, nullptr);
+        lilv_state_free(state);
+    }
+
+    uint32_t PortIndex(const char* symbol) const
+    {
+        LilvNode* s = lilv_new_string(FWorld, symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol(FPlugin, s);
+        lilv_node_free(s);
+        return port != nullptr ? lilv_port_get_index(FPlugin, port) : UINT32_MAX;
+    }
+
+    float& Control(uint32_t port) { return FControls[port]; }
+
+    void Instantiate(double rate)
+    {
+        const LV2_Feature* features[] = {&FMapFeature, nullptr};
+        FInstance = lilv_plugin_instantiate(FPlugin, rate, features);
+        ASSERT_NE(FInstance, nullptr);
+        for (uint32_t p = 0; p < FControls.size(); ++p)
+            if (p != lv2::PortAudioIn && p != lv2::PortAudioOut)
+                lilv_instance_connect_port(FInstance, p, &FControls[p]);
+        lilv_instance_activate(FInstance);
+    }
+
+    // Runs the input through in host blocks of the given sizes, repeated.
+    std::vector<float> Render(const std::vector<float>& in, const std::vector<uint32_t>& blocks,
+                              const std::function<void(size_t)>& beforeRun = nullptr)
+    {
+        std::vector<float> out(in.size());
+        std::vector<float> buffer(in.size());
+        size_t pos = 0;
+        for (size_t b = 0; pos < in.size(); ++b)
+        {
+            const size_t n = std::min<size_t>(blocks[b % blocks.size()], in.size() - pos);
+            if (beforeRun)
+                beforeRun(pos);
+            // In place, as hosts may do.
+            std::copy(in.begin() + long(pos), in.begin() + long(pos + n), buffer.begin());
+            lilv_instance_connect_port(FInstance, lv2::PortAudioIn, buffer.data());
+            lilv_instance_connect_port(FInstance, lv2::PortAudioOut, buffer.data());
+            lilv_instance_run(FInstance, static_cast<uint32_t>(n));
+            std::copy(buffer.begin(), buffer.begin() + long(n), out.begin() + long(pos));
+            pos += n;
+        }
+        return out;
+    }
+
+private:
+    LilvWorld* FWorld = nullptr;
+    const LilvPlugin* FPlugin = nullptr;
+    LilvInstance* FInstance = nullptr;
+    LV2_URID_Map FMap{};
+    LV2_Feature FMapFeature{};
+    std::map<std::string, LV2_URID> FUrids;
+    std::vector<float> FControls;
+};
+
+std::vector<float> Voice()
+{
+    return ReadMono(QUILLORN_VOICE_FILE);
+}
+
+// `quillorn render --align` of a mono file with a factory preset.
+std::vector<float> AlignedRender(const fs::path& in, const fs::path& out, const std::string& preset)
+{
+    const TCommand run =
+        RunCommand(Quote(QUILLORN_CLI_PATH) + " render " + Quote(in.string()) + " -o " +
+                   Quote(out.string()) + " --preset " + Quote(preset) + " --align");
+    EXPECT_EQ(run.Exit, 0) << run.Output;
+    return ReadMono(out);
+}
+
+TEST(Lv2Bundle, PassesLv2Validate)
+{
+    const std::string b = QUILLORN_LV2_BUNDLE;
+    const TCommand run = RunCommand("lv2_validate " + Quote(b + "/manifest.ttl") + " " +
+                                    Quote(b + "/quillorn.ttl") + " " + Quote(b + "/presets.ttl"));
+    EXPECT_EQ(run.Exit, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Found 0 errors"), std::string::npos) << run.Output;
+}
+
+TEST(Lv2Bundle, Lv2InfoShowsTheTenPresetsAndTheLatency)
+{
+    const TCommand run =
+        RunCommand("LV2_PATH=" + Quote(fs::path(QUILLORN_LV2_BUNDLE).parent_path()) + " lv2info " +
+                   lv2::PluginUri);
+    ASSERT_EQ(run.Exit, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Has latency:       yes"), std::string::npos) << run.Output;
+    for (int i = 1; i <= FactoryPresetCount; ++i)
+        EXPECT_NE(run.Output.find("         " + FactoryPresetName(i) + "\n"), std::string::npos)
+            << FactoryPresetName(i);
+    EXPECT_NE(run.Output.find("Symbol:      middle_a"), std::string::npos);
+}
+
+TEST(Lv2Bundle, ExportsOnlyTheDescriptor)
+{
+    const TCommand run =
+        RunCommand("nm -D --defined-only " + Quote(QUILLORN_LV2_BUNDLE "/quillorn_dsp.so"));
+    ASSERT_EQ(run.Exit, 0) << run.Output;
+    std::vector<std::string> names;
+    std::istringstream lines(run.Output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name && kind != "A")
+            names.push_back(name);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"lv2_descriptor"});
+}
+
+TEST_F(Lv2Test, InstallsIntoAPrefix)
+{
+    const TCommand run = RunCommand("cmake --install " + Quote(QUILLORN_BUILD_DIR) +
+                                    " --component lv2 --prefix " + Quote(FFolder.string()));
+    ASSERT_EQ(run.Exit, 0) << run.Output;
+    const fs::path bundle = FFolder / "lib/lv2/quillorn.lv2";
+    for (const char* name : {"manifest.ttl", "quillorn.ttl", "presets.ttl", "quillorn_dsp.so"})
+        EXPECT_TRUE(fs::exists(bundle / name)) << name;
+    const TCommand info = RunCommand("LV2_PATH=" + Quote((FFolder / "lib/lv2").string()) +
+                                     " lv2info " + lv2::PluginUri);
+    EXPECT_NE(info.Output.find("Has latency:       yes"), std::string::npos) << info.Output;
+}
+
+// Every factory preset through our lilv host, in host blocks of changing
+// sizes, in place: once the latency the port reports is dropped, exactly the
+// aligned render.
+TEST_F(Lv2Test, EveryFactoryPresetRendersAsTheAlignedRender)
+{
+    const std::vector<float> voice = Voice();
+    ASSERT_FALSE(voice.empty());
+    WriteMono(File("voice.wav"), voice, 44100);
+    TLilvHost probe;
+    ASSERT_NE(probe.Plugin(), nullptr);
+    const auto presets = probe.Presets();
+    ASSERT_EQ(presets.size(), size_t(FactoryPresetCount));
+    for (const auto& [uri, label] : presets)
+    {
+        SCOPED_TRACE(label);
+        TLilvHost host;
+        host.ApplyPreset(uri);
+        host.Instantiate(44100);
+        const std::vector<float> out = host.Render(voice, {512, 64, 3000, 1, 8192});
+        const auto latency = static_cast<size_t>(host.Control(lv2::PortLatency));
+        EXPECT_EQ(latency, 2458u + 640u);
+        const std::vector<float> aligned =
+            AlignedRender(File("voice.wav"), File("aligned.wav"), label);
+        ASSERT_EQ(aligned.size(), voice.size());
+        EXPECT_EQ(Mismatches(out, aligned, latency), 0u);
+        EXPECT_GT(Rms(out, latency, out.size()), 0.01);
+    }
+}
+
+// The same through lv2file, a host of Debian's, with its own preset loading.
+TEST_F(Lv2Test, Lv2FileRendersEveryPresetAsTheAlignedRender)
+{
+#ifdef QUILLORN_SANITIZED
+    GTEST_SKIP() << "lv2file cannot load a plug-in built with the sanitizers";
+#endif
+    WriteMono(File("voice.wav"), Voice(), 44100);
+    const std::string path = "LV2_PATH=" + Quote(fs::path(QUILLORN_LV2_BUNDLE).parent_path());
+    for (int i = 1; i <= FactoryPresetCount; ++i)
+    {
+        const std::string name = FactoryPresetName(i);
+        SCOPED_TRACE(name);
+        const TCommand run =
+            RunCommand(path + " lv2file -i " + Quote(File("voice.wav")) + " -o " +
+                       Quote(File("out.wav")) + " -P " + Quote(name) + " " + lv2::PluginUri);
+        ASSERT_EQ(run.Exit, 0) << run.Output;
+        const std::vector<float> out = ReadMono(File("out.wav"));
+        const std::vector<float> aligned =
+            AlignedRender(File("voice.wav"), File("aligned.wav"), name);
+        ASSERT_EQ(out.size(), aligned.size());
+        EXPECT_EQ(Mismatches(out, aligned, 2458 + 640), 0u);
+    }
+}
+
+// A voice: silence, then a tone that glides, then silence.
+std::vector<float> GlidingVoice(int32_t rate, double seconds)
+{
+    const auto total = static_cast<size_t>(seconds * rate);
+    std::vector<float> x(total, 0.0f);
+    double phase = 0.0;
+    for (size_t i = total / 6; i < total - total / 6; ++i)
+    {
+        const double t = double(i) / double(total);
+        phase += 2.0 * Pi * 160.0 * std::pow(1.6, t) / rate;
+        x[i] = static_cast<float>(0.4 * (std::sin(phase) + 0.4 * std::sin(2 * phase)));
+    }
+    return x;
+}
+
+// The effect without any delay of its own: its processing run directly on
+// consecutive blocks of its block length, the spectral stage off.
+std::vector<float> ZeroLatencyReference(int32_t rate, int preset, const std::vector<float>& in)
+{
+    ScopedFloatMode mode;
+    tQuillorn fx;
+    tParams params;
+    params.LoadFromText(FactoryPresetText(preset));
+    for (int32_t i = 0; i < ParamCount; ++i)
+        fx.SetParameter(i, params.Items(i).Value());
+    fx.SetParameter(piVcdrBlend, 0.0f);
+    TWaveFormatEx f{};
+    f.wFormatTag = 3;
+    f.nChannels = 1;
+    f.nSamplesPerSec = static_cast<uint32_t>(rate);
+    f.wBitsPerSample = 32;
+    f.nBlockAlign = 4;
+    fx.SetInputFormat(&f);
+    const int32_t block = fx.BlockLength();
+    std::vector<float> out(in);
+    tSmartBuffer buffer(false, block);
+    for (size_t pos = 0; pos + static_cast<size_t>(block) <= out.size(); pos += size_t(block))
+    {
+        buffer.SetLength(block);
+        std::copy(out.begin() + long(pos), out.begin() + long(pos) + block, buffer.Left());
+        fx.ProcessBlock(buffer);
+        std::copy(buffer.Left(), buffer.Left() + block, out.begin() + long(pos));
+    }
+    return out;
+}
+
+// The lag, 0..range samples, at which b best follows a.
+size_t BestLag(const std::vector<float>& a, const std::vector<float>& b, size_t range)
+{
+    size_t best = 0;
+    double bestScore = -1e300;
+    for (size_t lag = 0; lag <= range; ++lag)
+    {
+        double s = 0.0;
+        for (size_t i = 0; i + lag < b.size() && i < a.size(); ++i)
+            s += double(a[i]) * b[i + lag];
+        if (s > bestScore)
+        {
+            bestScore = s;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// The delay of the output, measured against the effect's own processing
+// without delay on a tone that starts after silence, is the latency the port
+// reports, at three rates, with and without the spectral stage.
+TEST(Lv2Latency, ReportedLatencyIsTheMeasuredDelay)
+{
+    struct Case
+    {
+        int32_t Rate;
+        int Preset;  // 1 and 2: no spectral stage; 6 and 8 use it
+        float Blend; // for 6 and 8: small, so that the stage keeps most of the sound
+        size_t Latency;
+    };
+    const Case cases[] = {{44100, 1, 0, 3098}, {44100, 6, 0.05f, 3098},
+                          {48000, 2, 0, 3098}, {48000, 8, 0.05f, 3098},
+                          {96000, 1, 0, 6195}, {96000, 6, 0.05f, 6195}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, preset " << c.Preset);
+        const std::vector<float> in = GlidingVoice(c.Rate, 1.6);
+        TLilvHost host;
+        ASSERT_NE(host.Plugin(), nullptr);
+        host.ApplyPreset(std::string(lv2::PresetUriPrefix) + std::to_string(c.Preset));
+        if (c.Blend > 0.0f)
+            host.Control(host.PortIndex("fmt_blend")) = c.Blend;
+        host.Instantiate(c.Rate);
+        const std::vector<float> out = host.Render(in, {256});
+        const auto reported = static_cast<size_t>(host.Control(lv2::PortLatency));
+        EXPECT_EQ(reported, c.Latency);
+        const std::vector<float> reference = ZeroLatencyReference(c.Rate, c.Preset, in);
+        EXPECT_EQ(BestLag(reference, out, 2 * c.Latency), reported);
+        if (c.Blend == 0.0f)
+        {
+            EXPECT_EQ(Mismatches(out, reference, reported), 0u) << "the same sound, only later";
+        }
+    }
+}
+
+// Port values set between two runs reach the effect as a host's
+// SetParameter with the normalised values reaches it: the twelve toggles as
+// one note set, middle A in Hz, the poles as 2, 4 or 6, the gain in dB.
+TEST(Lv2Ports, ChangesReachTheEffectAsSetParameterDoes)
+{
+    const int32_t rate = 44100;
+    const std::vector<float> in = GlidingVoice(rate, 2.0);
+    const size_t at = 30000; // a run boundary of the host's blocks below
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    host.Instantiate(rate);
+    float pitch = 0.0f;
+    float level = 0.0f;
+    const std::vector<float> out = host.Render(
+        in, {1000},
+        [&](size_t pos)
+        {
+            if (pos >= in.size() / 2 && pitch == 0.0f)
+            {
+                pitch = host.Control(lv2::PortPitch);
+                level = host.Control(lv2::PortLevel);
+            }
+            if (pos != at)
+                return;
+            host.Control(host.PortIndex("tuning")) = 1.0f;
+            host.Control(host.PortIndex("middle_a")) = 443.0f;
+            for (const char* off : {"scale_bb", "scale_cs", "scale_eb", "scale_fs", "scale_ab"})
+                host.Control(host.PortIndex(off)) = 0.0f;
+            host.Control(host.PortIndex("poles")) = 4.0f;
+            host.Control(host.PortIndex("env_gain")) = 3.0f;
+            host.Control(host.PortIndex("osc2_wave")) = 2.0f;
+        });
+
+    tFixedLatencyEffect fx(rate);
+    fx.Activate();
+    std::vector<float> expected(in.size());
+    fx.Process(in.data(), expected.data(), static_cast<int32_t>(at));
+    TNoteSet notes = 0x0FFF;
+    for (int32_t note : {1, 4, 6, 9, 11})
+        notes = WithNote(notes, note, false);
+    fx.SetParameter(piTuning, 1.0f);
+    fx.SetParameter(piMiddleA, 7.0f / 8.0f);
+    fx.SetParameter(piScaleStr, NoteSetToValue(notes));
+    fx.SetParameter(piFilePoles, 0.5f);
+    fx.SetParameter(piAmpGain, static_cast<float>((3.0L / 20.0L + 1.0L) / 2.0L));
+    fx.SetParameter(piOsc2Wave, 1.0f);
+    fx.Process(in.data() + at, expected.data() + at, static_cast<int32_t>(in.size() - at));
+    EXPECT_EQ(Mismatches(out, expected, 0), 0u);
+    EXPECT_EQ(host.Control(lv2::PortCollecting), 1.0f);
+    EXPECT_EQ(host.Control(lv2::PortShortage), 0.0f);
+    // Mid-tone: a pitch on the scale (160 Hz gliding up, near D3 to G3) and
+    // a level; at the silent end the pitch reads 0.
+    EXPECT_GT(pitch, 140.0f);
+    EXPECT_LT(pitch, 300.0f);
+    EXPECT_GT(level, 0.1f);
+    EXPECT_EQ(host.Control(lv2::PortPitch), 0.0f);
+}
+
+} // namespace
+} // namespace quillorn
