@@ -65,9 +65,9 @@ protected:
     static constexpr int32_t Hop = 1280;
     static constexpr int32_t FrameSize = 2048;
 
-    std::string Sung(const std::vector<TSungNote>& melody, const std::string& name = "sung.wav")
+    std::string Sung(const std::vector<TMelodyNote>& melody, const std::string& name = "sung.wav")
     {
-        const TSungTake take = Sing(melody, Rate, 10.0, 0.03);
+        const TMelodyTake take = SingMelody(melody, Rate, 10.0, 0.03);
         TAudio a;
         a.SampleRate = Rate;
         a.Channels = 1;
@@ -79,7 +79,7 @@ protected:
     // The notes against the melody: each sung note gets one note of its
     // pitch, starting after its onset and the latency within the time of a
     // frame and a hop; none other.
-    static void ExpectMelody(const std::vector<TSungNote>& melody, const TPlayedStream& s,
+    static void ExpectMelody(const std::vector<TMelodyNote>& melody, const TPlayedStream& s,
                              int64_t latency)
     {
         EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
 {
-    const std::vector<TSungNote> melody = TestMelody();
+    const std::vector<TMelodyNote> melody = TestMelody();
     const std::string in = Sung(melody);
     const TRun run = Run({"analyse", in, "--midi", File("sung.mid").string()});
     ASSERT_EQ(run.Exit, 0) << run.Err;
@@ -137,8 +137,8 @@ TEST_F(CliMidiTest, TheAnalysisSettingsAndTheFollowersOptionsApply)
 {
     // Sung a little sharp, with the tuning on in C major: the scale's notes
     // and no bend; on channel 10 with a range of 12 semitones, told as such.
-    std::vector<TSungNote> melody = TestMelody();
-    for (TSungNote& n : melody)
+    std::vector<TMelodyNote> melody = TestMelody();
+    for (TMelodyNote& n : melody)
     {
         n.Note += 0.2;
         n.Scoop = 0.0;

@@ -1,5 +1,5 @@
 #pragma once
-// Sung-like test tones with an exact pitch truth: a sequence of notes, each
+// Sung-like test tones with an exact pitch truth: a melody of notes, each
 // with a timbre (vowel formants or a strong second harmonic), an optional
 // scoop up into the note and vibrato, joined legato or separated by rests
 // that may hold breath noise. Every harmonic's phase follows the very pitch
@@ -24,7 +24,7 @@ enum TSungTimbre : int32_t
     stTimbreCount = 4,
 };
 
-struct TSungNote
+struct TMelodyNote
 {
     double Note = 60.0;     // MIDI note number (from 440 Hz), the written pitch
     double Start = 0.0;     // seconds
@@ -37,7 +37,7 @@ struct TSungNote
     double ScoopTime = 0.04;   // seconds for the scoop to fall to 1/e
 };
 
-struct TSungTake
+struct TMelodyTake
 {
     std::vector<float> Samples;
     std::vector<double> Pitch; // Hz per sample, 0 where no note sounds
@@ -52,7 +52,7 @@ inline double NoteHz(double note)
 // The written pitch of note at t seconds (inside the note), as a MIDI note
 // number: scoop and vibrato included. The vibrato fades in over its first
 // 150 ms.
-inline double SungPitch(const TSungNote& n, double t)
+inline double MelodyPitch(const TMelodyNote& n, double t)
 {
     const double u = t - n.Start;
     double pitch = n.Note;
@@ -67,13 +67,13 @@ inline double SungPitch(const TSungNote& n, double t)
 // Sings the notes (in time order, not overlapping) into seconds of audio at
 // sampleRate. breath is the RMS of the noise in the rests (breathing in,
 // mostly above 1 kHz, swelling in and out); seed makes the noise.
-inline TSungTake Sing(const std::vector<TSungNote>& notes, int32_t sampleRate, double seconds,
-                      double breath = 0.0, uint32_t seed = 1)
+inline TMelodyTake SingMelody(const std::vector<TMelodyNote>& notes, int32_t sampleRate,
+                              double seconds, double breath = 0.0, uint32_t seed = 1)
 {
     constexpr double Pi = 3.14159265358979323846;
     const size_t length = static_cast<size_t>(seconds * sampleRate);
     const double fs = sampleRate;
-    TSungTake take;
+    TMelodyTake take;
     take.Samples.assign(length, 0.0f);
     take.Pitch.assign(length, 0.0);
 
@@ -92,7 +92,7 @@ inline TSungTake Sing(const std::vector<TSungNote>& notes, int32_t sampleRate, d
     constexpr int MaxHarmonics = 24;
     const double attack = 0.04, release = 0.06;
 
-    for (const TSungNote& n : notes)
+    for (const TMelodyNote& n : notes)
     {
         const size_t begin = static_cast<size_t>(n.Start * fs);
         const size_t end = std::min(length, static_cast<size_t>((n.Start + n.Length) * fs));
@@ -101,7 +101,7 @@ inline TSungTake Sing(const std::vector<TSungNote>& notes, int32_t sampleRate, d
         for (size_t i = begin; i < end; ++i)
         {
             const double t = double(i) / fs;
-            const double f = NoteHz(SungPitch(n, t));
+            const double f = NoteHz(MelodyPitch(n, t));
             take.Pitch[i] = f;
             // Harmonic amplitudes from the formants, renewed every 64 samples.
             if ((i - begin) % 64 == 0)
@@ -201,13 +201,13 @@ inline TSungTake Sing(const std::vector<TSungNote>& notes, int32_t sampleRate, d
 // The test melody: twelve notes over ten seconds in four timbres, from
 // A2 to E5, with vibrato, scoops, legato steps, a fast run and rests with
 // breath noise.
-inline std::vector<TSungNote> TestMelody()
+inline std::vector<TMelodyNote> TestMelody()
 {
-    std::vector<TSungNote> m;
+    std::vector<TMelodyNote> m;
     auto add = [&m](double note, double start, double length, TSungTimbre timbre,
                     double vibrato = 0.0, double scoop = 0.0, double amplitude = 0.3)
     {
-        TSungNote n;
+        TMelodyNote n;
         n.Note = note;
         n.Start = start;
         n.Length = length;

@@ -114,7 +114,7 @@ struct TAccuracy
     double EarliestOnsetMs = 1e9;
 };
 
-TAccuracy Compare(const std::vector<TSungNote>& melody, const TFollowed& f, int32_t rate)
+TAccuracy Compare(const std::vector<TMelodyNote>& melody, const TFollowed& f, int32_t rate)
 {
     TAccuracy a;
     std::vector<int> met(melody.size(), 0);
@@ -131,7 +131,7 @@ TAccuracy Compare(const std::vector<TSungNote>& melody, const TFollowed& f, int3
             ADD_FAILURE() << "note " << n.Note << " at " << on << " s is in no sung note";
             continue;
         }
-        const TSungNote& m = melody[static_cast<size_t>(found)];
+        const TMelodyNote& m = melody[static_cast<size_t>(found)];
         if (n.Note != static_cast<int32_t>(m.Note) || met[static_cast<size_t>(found)]++ > 0)
         {
             ++a.Wrong;
@@ -164,7 +164,7 @@ void Report(const char* what, const TAccuracy& a, size_t notes)
 // onset and the latency; every note ends; the notes are what the effect
 // heard (no octave the detector did not report), and the bends in force at
 // every voiced frame of a note are its pitch to within one bend step.
-TAccuracy CheckTake(const char* what, const std::vector<TSungNote>& melody, const TFollowed& f,
+TAccuracy CheckTake(const char* what, const std::vector<TMelodyNote>& melody, const TFollowed& f,
                     int32_t rate, int32_t bendRange = 2)
 {
     EXPECT_TRUE(f.Played.Faults.empty()) << f.Played.Faults.front();
@@ -209,8 +209,8 @@ class SungMelody : public ::testing::TestWithParam<int32_t>
 TEST_P(SungMelody, NotesOnsetsAndBendsInBothDetectionModes)
 {
     const int32_t rate = GetParam();
-    const std::vector<TSungNote> melody = TestMelody();
-    const TSungTake take = Sing(melody, rate, 10.0, 0.03);
+    const std::vector<TMelodyNote> melody = TestMelody();
+    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
     for (bool zeroCrossings : {false, true})
     {
         SCOPED_TRACE(zeroCrossings ? "zero crossings" : "autocorrelation");
@@ -229,7 +229,7 @@ TEST_P(SungMelody, NotesOnsetsAndBendsInBothDetectionModes)
             const TPlayedNote& n = f.Played.Notes[i];
             if (i + 1 < f.Played.Notes.size() && f.Played.Notes[i + 1].On <= n.Off)
                 continue;
-            const TSungNote& m = melody[i];
+            const TMelodyNote& m = melody[i];
             const double end = (m.Start + m.Length) * rate + f.Latency;
             EXPECT_GT(double(n.Off), end - 0.1 * rate) << n.Note;
             EXPECT_LT(double(n.Off), end + 2.0 * f.Hop) << n.Note;
@@ -245,13 +245,13 @@ TEST(SungTones, BendsFollowTheSungVibrato)
     // the written pitch as a frame of the effect sees it, its mean over the
     // frame, with the frame's window moved by a lag that is searched for.
     const int32_t rate = 44100;
-    TSungNote n;
+    TMelodyNote n;
     n.Note = 64;
     n.Start = 0.3;
     n.Length = 3.0;
     n.VibratoDepth = 0.5;
     n.Timbre = stOo;
-    const TSungTake take = Sing({n}, rate, 3.6);
+    const TMelodyTake take = SingMelody({n}, rate, 3.6);
     const TFollowed f = Follow(take.Samples, rate);
     ASSERT_EQ(f.Played.Notes.size(), 1u);
     const TPlayedNote& played = f.Played.Notes[0];
@@ -281,7 +281,7 @@ TEST(SungTones, BendsFollowTheSungVibrato)
         {
             double mean = 0.0;
             for (int64_t i = t + lag - f.FrameSize + 1; i <= t + lag; ++i)
-                mean += SungPitch(n, double(i) / rate);
+                mean += MelodyPitch(n, double(i) / rate);
             sung.push_back(mean / f.FrameSize);
         }
         double mb = 0, ms = 0;
@@ -319,14 +319,14 @@ TEST(SungTones, TuningGivesTheScaleNotes)
     // wide vibrato on E or B does, is snapped to both in turn: the effect
     // plays a trill, and the notes follow it.)
     const int32_t rate = 44100;
-    std::vector<TSungNote> melody = TestMelody();
-    for (TSungNote& n : melody)
+    std::vector<TMelodyNote> melody = TestMelody();
+    for (TMelodyNote& n : melody)
     {
         n.Note += 0.2;
         n.Scoop = 0.0;
         n.VibratoDepth = std::min(n.VibratoDepth, 0.2);
     }
-    const TSungTake take = Sing(melody, rate, 10.0, 0.03);
+    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
     const TNoteSet cMajor = 0x05AD; // A B C D E F G
     for (float middleA : {440.0f, 442.0f})
     {
@@ -338,8 +338,8 @@ TEST(SungTones, TuningGivesTheScaleNotes)
                                        fx.SetParameter(piScaleStr, NoteSetToValue(cMajor));
                                        fx.SetParameter(piMiddleA, (middleA - 436.0f) / 8.0f);
                                    });
-        std::vector<TSungNote> written = melody;
-        for (TSungNote& n : written)
+        std::vector<TMelodyNote> written = melody;
+        for (TMelodyNote& n : written)
             n.Note = std::round(n.Note);
         CheckTake(middleA == 440.0f ? "tuning, C major:" : "tuning, C major, A = 442 Hz:", written,
                   f, rate);
@@ -355,12 +355,12 @@ TEST(SungTones, NoNotesOnBreathNoise)
     // Rests of breath noise, from barely heard to louder than any breath: no
     // note starts in them as long as the effect hears no steady pitch there.
     const int32_t rate = 44100;
-    const std::vector<TSungNote> melody = TestMelody();
+    const std::vector<TMelodyNote> melody = TestMelody();
     for (double breath : {0.03, 0.06})
         for (uint32_t seed = 1; seed <= 4; ++seed)
         {
             SCOPED_TRACE(::testing::Message() << breath << " " << seed);
-            const TSungTake take = Sing(melody, rate, 10.0, breath, seed);
+            const TMelodyTake take = SingMelody(melody, rate, 10.0, breath, seed);
             const TFollowed f = Follow(take.Samples, rate);
             const TAccuracy a = Compare(melody, f, rate);
             int voicedInRests = 0;
