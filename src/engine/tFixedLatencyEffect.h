@@ -16,12 +16,20 @@
 // collected) and the latest analysis: the tracked pitch in Hz, 0 when
 // unvoiced, and the input level 0..1, from the block's last control point.
 //
+// Once given note settings it also plays what it hears as MIDI (a
+// tNoteFollower fed with every processed block), timed like its output: after
+// each Process the events that fall into the samples it returned are taken
+// with NextMidiEvent. Its clock runs on across Deactivate and Activate, so
+// the note-off that a deactivation sends comes with the first samples of
+// the next stream.
+//
 // Threads: construction, Activate and Deactivate on a set-up thread while no
 // Process runs; Process on one streaming thread at a time, allocation- and
 // lock-free; SetParameter and the status readers on any thread. Every call
 // into the engine runs in the library's floating-point mode. Units: samples
 // and Hz.
 
+#include "engine/tNoteFollower.h"
 #include "engine/tQuillorn.h"
 
 #include <atomic>
@@ -81,6 +89,13 @@ public:
     float PitchHz() const noexcept { return FPitchHz.load(std::memory_order_relaxed); }
     float InputLevel() const noexcept { return FInputLevel.load(std::memory_order_relaxed); }
 
+    // [audio] Turns the note follower on, or gives it new settings.
+    void SetNoteSettings(const tNoteFollowerSettings& settings) noexcept;
+    // [audio] After Process: the next MIDI event among the samples it
+    // returned, with its offset into them (an event that belonged before
+    // them, a note decided late, comes at offset 0). False when none is left.
+    bool NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept;
+
     // [ui] The effect, for hosts that look inside and for tests.
     const tQuillorn& Effect() const noexcept { return *FEffect; }
 
@@ -102,6 +117,16 @@ private:
     int32_t FDelayPos = 0;
     // Whether the block whose output comes out now used the spectral stage.
     bool FEmergingMorphed = false;
+
+    // The note follower and its clock: input samples since construction,
+    // where the block being collected began, and the samples the last
+    // Process returned (output side).
+    std::unique_ptr<tNoteFollower> FFollower;
+    bool FFollowing = false;
+    int64_t FInputPos = 0;
+    int64_t FBlockStart = 0;
+    int64_t FRunStart = 0;
+    int32_t FRunLength = 0;
 
     std::atomic<int32_t> FShortBlockLength{0};
     std::atomic<bool> FCollecting{false};

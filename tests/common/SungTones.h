@@ -70,7 +70,7 @@ inline double MelodyPitch(const TMelodyNote& n, double t)
 inline TMelodyTake SingMelody(const std::vector<TMelodyNote>& notes, int32_t sampleRate,
                               double seconds, double breath = 0.0, uint32_t seed = 1)
 {
-    constexpr double Pi = 3.14159265358979323846;
+    constexpr double HalfTurn = 3.14159265358979323846;
     const size_t length = static_cast<size_t>(seconds * sampleRate);
     const double fs = sampleRate;
     TMelodyTake take;
@@ -138,15 +138,15 @@ inline TMelodyTake SingMelody(const std::vector<TMelodyNote>& notes, int32_t sam
             const double left = n.Start + n.Length - t;
             double env = 1.0;
             if (u < attack)
-                env = 0.5 - 0.5 * std::cos(Pi * u / attack);
+                env = 0.5 - 0.5 * std::cos(HalfTurn * u / attack);
             if (left < release)
-                env *= 0.5 - 0.5 * std::cos(Pi * std::max(0.0, left) / release);
+                env *= 0.5 - 0.5 * std::cos(HalfTurn * std::max(0.0, left) / release);
             double v = 0.0;
             for (int h = 1; h <= MaxHarmonics; ++h)
             {
-                phase[h] += 2.0 * Pi * h * f / fs;
-                if (phase[h] > 2.0 * Pi)
-                    phase[h] -= 2.0 * Pi * std::floor(phase[h] / (2.0 * Pi));
+                phase[h] += 2.0 * HalfTurn * h * f / fs;
+                if (phase[h] > 2.0 * HalfTurn)
+                    phase[h] -= 2.0 * HalfTurn * std::floor(phase[h] / (2.0 * HalfTurn));
                 v += amp[h] * std::sin(phase[h]);
             }
             take.Samples[i] = static_cast<float>(n.Amplitude * env * v * 1.6);
@@ -159,8 +159,8 @@ inline TMelodyTake SingMelody(const std::vector<TMelodyNote>& notes, int32_t sam
         // scaled to the RMS asked for, swelling over each rest.
         uint32_t state = seed * 2654435761u + 12345u;
         double hp = 0.0, lpIn = 0.0, lp = 0.0;
-        const double aHp = std::exp(-2.0 * Pi * 1000.0 / fs);
-        const double aLp = std::exp(-2.0 * Pi * 4000.0 / fs);
+        const double aHp = std::exp(-2.0 * HalfTurn * 1000.0 / fs);
+        const double aLp = std::exp(-2.0 * HalfTurn * 4000.0 / fs);
         std::vector<double> noise(length);
         double power = 0.0;
         for (size_t i = 0; i < length; ++i)
@@ -187,7 +187,7 @@ inline TMelodyTake SingMelody(const std::vector<TMelodyNote>& notes, int32_t sam
                 for (size_t i = b; i < e; ++i)
                 {
                     const double u = (double(i) - double(b)) / double(e - b);
-                    const double swell = std::sin(Pi * u);
+                    const double swell = std::sin(HalfTurn * u);
                     take.Samples[i] += static_cast<float>(scale * swell * noise[i]);
                 }
             }
