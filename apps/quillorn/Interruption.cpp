@@ -77,6 +77,11 @@ int InterruptExitStatus() noexcept
     return 128 + InterruptSignal();
 }
 
+void ResetInterruption() noexcept
+{
+    SignalNumber.store(0, std::memory_order_relaxed);
+}
+
 int CreateTemporaryFile(std::string& pattern)
 {
     if (pattern.size() >= sizeof TemporaryPath)

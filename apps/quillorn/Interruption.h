@@ -24,6 +24,11 @@ int InterruptSignal() noexcept;
 // [main thread] The exit status of a run ended by the signal: 128 + its number.
 int InterruptExitStatus() noexcept;
 
+// [main thread] Takes a signal as the end that the command waited for (the
+// live command's Ctrl-C): the flag falls, and the next signal counts as a
+// first one again.
+void ResetInterruption() noexcept;
+
 // [main thread] Creates a temporary file from a mkstemp pattern (its
 // "XXXXXX" replaced by the name made) and registers it for removal on a
 // signal, with the signals held back in between so that none can leave it

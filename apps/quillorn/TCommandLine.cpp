@@ -55,6 +55,9 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
     static const std::vector<TOptionRule> editor = {
         {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
         {"--set", true},     {"--quiet", false}, {"-q", false}};
+    static const std::vector<TOptionRule> live = {
+        {"--preset", true},     {"--settings", true}, {"--settings-file", true}, {"--set", true},
+        {"--no-window", false}, {"--connect", false}, {"--name", true},          {"--save", true}};
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -68,6 +71,8 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         return snapshot;
     if (command == "editor")
         return editor;
+    if (command == "live")
+        return live;
     return none;
 }
 
@@ -141,10 +146,11 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Command == "analyze")
         o.Command = "analyse";
     if (o.Command != "render" && o.Command != "analyse" && o.Command != "presets" &&
-        o.Command != "info" && o.Command != "snapshot" && o.Command != "editor")
+        o.Command != "info" && o.Command != "snapshot" && o.Command != "editor" &&
+        o.Command != "live")
         throw UsageError("unknown command '" + o.Command +
-                         "'; the commands are render, analyse, presets, info, snapshot, editor "
-                         "and help (and --version)");
+                         "'; the commands are render, analyse, live, presets, info, snapshot, "
+                         "editor and help (and --version)");
 
     const std::vector<TOptionRule>& rules = RulesFor(o.Command);
     std::vector<std::string> positional;
@@ -237,6 +243,17 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         }
         else if (name == "--text")
             o.ShowText = true;
+        else if (name == "--no-window")
+            o.NoWindow = true;
+        else if (name == "--connect")
+            o.Connect = true;
+        else if (name == "--name" || name == "--save")
+        {
+            if (value.empty())
+                throw UsageError("option " + name + ": the " +
+                                 (name == "--name" ? "name" : "file name") + " is empty");
+            (name == "--name" ? o.ClientName : o.Save) = value;
+        }
     }
 
     const bool takesInput = o.Command == "render" || o.Command == "analyse";
@@ -300,6 +317,21 @@ std::string TCommandLine::Usage()
       scale snapping, in the chosen detection mode; then a summary.
 )" + TMidiOptions::Usage() +
                        R"(
+  quillorn live [--preset ...] [--settings ...] [--set ...] [--no-window]
+                [--connect] [--name NAME] [--save FILE]
+      Plays the effect live as a JACK client: sing into its input "in" and
+      hear it on "out_1" and "out_2" (the same mono result on both), at a
+      constant latency that JACK is told, with the editor window to play
+      with. Needs a running JACK server (or PipeWire: pw-jack quillorn live).
+      A status line shows the pitch heard, the input's level, the LCD and the
+      xruns. Ctrl-C or closing the window ends it and prints the settings
+      text, to pass back with --settings.
+      --no-window              no editor window; the terminal only
+      --connect                the first physical capture port to the input,
+                               the outputs to the first two playback ports
+      --name NAME              the client's name (default quillorn)
+      --save FILE              also write the settings text to FILE
+
   quillorn presets [--text]    the ten factory presets, with their settings texts
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the

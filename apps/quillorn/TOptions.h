@@ -33,7 +33,7 @@ struct TSettingStep
 
 struct TOptions
 {
-    std::string Command; // render, analyse, presets, info, help, version
+    std::string Command; // render, analyse, live, presets, info, help, version
     std::string Input;
     std::string Output;  // render: -o OUT ("-" for standard output)
     std::string Type;    // render: --type EXT, the output type; empty: from OUT
@@ -48,6 +48,11 @@ struct TOptions
     bool Align = false;    // render: remove the effect's latency
     bool ShowText = false; // presets: print the settings texts
     bool Quiet = false;    // --quiet: print nothing but errors
+    // live: the JACK program.
+    bool NoWindow = false;  // --no-window: no editor window, the terminal only
+    bool Connect = false;   // --connect: to the first physical ports
+    std::string ClientName; // --name NAME: the JACK client's name; empty: "quillorn"
+    std::string Save;       // --save FILE: the settings text at the end
 };
 
 } // namespace quillorn

@@ -1,11 +1,14 @@
 // quillorn: a command-line host of the plug-in library. It renders audio files
-// through the effect, reports what the effect hears, and lists its presets and
-// identity. Every failure ends with one line on standard error and a non-zero
-// exit status.
+// through the effect, reports what the effect hears, plays it live as a JACK
+// client, and lists its presets and identity. Every failure ends with one
+// line on standard error and a non-zero exit status.
 
 #include "EditorCommands.h"
 #include "InfoCommands.h"
 #include "Interruption.h"
+#ifdef QUILLORN_LIVE
+#include "LiveCommand.h"
+#endif
 #include "QuillornLibrary.h"
 #include "TAnalyser.h"
 #include "TAnalysisSummary.h"
@@ -117,6 +120,12 @@ int Run(const std::vector<std::string>& args)
         return RunSnapshot(options);
     if (options.Command == "editor")
         return RunEditor(options);
+    if (options.Command == "live")
+#ifdef QUILLORN_LIVE
+        return RunLive(options, ResolveSettings(options));
+#else
+        throw TCliError("live: this build of quillorn has no JACK support");
+#endif
     if (options.Command == "info")
     {
         const std::vector<TParameterWrite> writes = ResolveSettings(options);
