@@ -34,7 +34,7 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
             {"--csv", true},           {"--preset", true}, {"--settings", true},
             {"--settings-file", true}, {"--set", true},    {"--channel", true},
             {"--mix", false},          {"--quiet", false}, {"-q", false}};
-        for (const TMidiOptions::TRule& r : TMidiOptions::Rules())
+        for (const TMidiOptions::TRule& r : TMidiOptions::Rules(true))
             rules.push_back({r.Name, r.TakesValue});
         return rules;
     }();
@@ -55,9 +55,16 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
     static const std::vector<TOptionRule> editor = {
         {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
         {"--set", true},     {"--quiet", false}, {"-q", false}};
-    static const std::vector<TOptionRule> live = {
-        {"--preset", true},     {"--settings", true}, {"--settings-file", true}, {"--set", true},
-        {"--no-window", false}, {"--connect", false}, {"--name", true},          {"--save", true}};
+    static const std::vector<TOptionRule> live = []
+    {
+        std::vector<TOptionRule> rules = {{"--preset", true},        {"--settings", true},
+                                          {"--settings-file", true}, {"--set", true},
+                                          {"--no-window", false},    {"--connect", false},
+                                          {"--name", true},          {"--save", true}};
+        for (const TMidiOptions::TRule& r : TMidiOptions::Rules(false))
+            rules.push_back({r.Name, r.TakesValue});
+        return rules;
+    }();
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -192,7 +199,7 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         else if (!rule->TakesValue && inlineValue)
             throw UsageError("option " + name + " takes no value");
 
-        if (o.Command == "analyse" && TMidiOptions::Parse(name, value, o))
+        if ((o.Command == "analyse" || o.Command == "live") && TMidiOptions::Parse(name, value, o))
             continue;
         if (name == "-o" || name == "--output")
         {
@@ -331,6 +338,9 @@ std::string TCommandLine::Usage()
                                the outputs to the first two playback ports
       --name NAME              the client's name (default quillorn)
       --save FILE              also write the settings text to FILE
+      The MIDI output "midi_out" plays the notes the effect hears, as late as
+      the sound; --min-note, --hysteresis, --bend-range and --midi-channel
+      set it as for analyse --midi.
 
   quillorn presets [--text]    the ten factory presets, with their settings texts
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]

@@ -41,11 +41,14 @@ double ParseNumber(const std::string& name, const std::string& text, double lo, 
 
 } // namespace
 
-const std::vector<TMidiOptions::TRule>& TMidiOptions::Rules()
+std::vector<TMidiOptions::TRule> TMidiOptions::Rules(bool withFile)
 {
-    static const std::vector<TRule> rules = {{"--midi", true},       {"--align", false},
-                                             {"--min-note", true},   {"--hysteresis", true},
-                                             {"--bend-range", true}, {"--midi-channel", true}};
+    std::vector<TRule> rules = {{"--min-note", true},
+                                {"--hysteresis", true},
+                                {"--bend-range", true},
+                                {"--midi-channel", true}};
+    if (withFile)
+        rules.insert(rules.begin(), {{"--midi", true}, {"--align", false}});
     return rules;
 }
 
@@ -85,7 +88,7 @@ bool TMidiOptions::Parse(const std::string& name, const std::string& value, TOpt
 void TMidiOptions::Check(const TOptions& options)
 {
     const TMidiOptions& m = options.Midi;
-    if (m.Path.empty() && !m.Given.empty())
+    if (options.Command == "analyse" && m.Path.empty() && !m.Given.empty())
         throw UsageError(m.Given.front() + " sets the MIDI file's notes; add --midi FILE");
 }
 

@@ -126,6 +126,17 @@ void tFixedLatencyEffect::SetNoteSettings(const tNoteFollowerSettings& settings)
     FFollowing = true;
 }
 
+bool tFixedLatencyEffect::TakeMidiEvent(int64_t before, tMidiEvent& event) noexcept
+{
+    return FFollower->Take(before, event);
+}
+
+void tFixedLatencyEffect::EndNotes() noexcept
+{
+    FFollower->Stop(FInputPos);
+    FFollowing = false;
+}
+
 bool tFixedLatencyEffect::NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept
 {
     if (!FFollower->Take(FRunStart + FRunLength, event))

@@ -95,6 +95,15 @@ public:
     // returned, with its offset into them (an event that belonged before
     // them, a note decided late, comes at offset 0). False when none is left.
     bool NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept;
+    // [audio] The same for any stretch: the next event before output sample
+    // before, its time on the clock of StreamPosition.
+    bool TakeMidiEvent(int64_t before, tMidiEvent& event) noexcept;
+    // [audio] Samples returned since construction: the time of the next one.
+    int64_t StreamPosition() const noexcept { return FInputPos; }
+    // [audio] Ends a sounding note at StreamPosition and starts no more
+    // notes until SetNoteSettings is called again: for a host about to stop
+    // for good.
+    void EndNotes() noexcept;
 
     // [ui] The effect, for hosts that look inside and for tests.
     const tQuillorn& Effect() const noexcept { return *FEffect; }

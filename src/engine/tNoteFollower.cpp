@@ -112,11 +112,6 @@ void tNoteFollower::Feed(const tBlock& b) noexcept
     FScaleNotes = b.ScaleNotes;
     FMiddleA = b.MiddleA;
     FHaveBlock = true;
-    if (FNeedRange)
-    {
-        SendRegisteredRange(FHorizon);
-        FNeedRange = false;
-    }
 
     const double rate = b.SampleRate;
     const int32_t points = std::min(b.PointCount, ControlPointCapacity - 1);
@@ -220,6 +215,13 @@ void tNoteFollower::StartNote() noexcept
     const int64_t start = FHeld[0].Time;
     if (FNote >= 0)
         SendNoteOff(start);
+    // The bend range goes with the first note of a stream, so that a
+    // receiver connected after the stream began still hears it.
+    if (FNeedRange)
+    {
+        SendRegisteredRange(start);
+        FNeedRange = false;
+    }
     SendBend(start, FHeld[0].Pitch - note);
     if (Append(start, static_cast<uint8_t>(tMidiEvent::NoteOn | ChannelByte()),
                static_cast<uint8_t>(note), VelocityOf(level), 1))

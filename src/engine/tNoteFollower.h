@@ -86,7 +86,7 @@ public:
     explicit tNoteFollower(const tNoteFollowerSettings& settings) noexcept;
 
     // New settings, each brought into its range. A new channel or bend range
-    // ends a sounding note at the next block, which tells the range anew.
+    // ends a sounding note at the next block; the next note tells the range.
     // [audio]
     void SetSettings(const tNoteFollowerSettings& settings) noexcept;
     const tNoteFollowerSettings& Settings() const noexcept { return FSettings; }
@@ -97,7 +97,7 @@ public:
     // The stream ends at timeline sample at: pending events from at on are
     // dropped, and a note that the events left before at leave sounding gets
     // its note-off at at. The next Feed starts a new stream on the same
-    // timeline (registered parameter first). [audio]
+    // timeline (its first note tells the bend range again). [audio]
     void Stop(int64_t at) noexcept;
 
     // Forgets everything, the timeline too: nothing pending, nothing
@@ -147,7 +147,7 @@ private:
     bool FRestart = false; // channel or range changed: end the note, tell the range
 
     // The stream as fed.
-    bool FNeedRange = true;   // the registered parameter is due
+    bool FNeedRange = true;   // the registered parameter is due, with the next note
     bool FHaveBlock = false;  // a block was fed since the last stop
     uint16_t FScaleNotes = 0; // the previous block's scale and middle A
     float FMiddleA = 0.0f;

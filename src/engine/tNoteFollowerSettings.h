@@ -18,7 +18,7 @@ struct tNoteFollowerSettings
     // pitch may stray before another note takes over.
     float Hysteresis = 0.3f;
     // The pitch-bend range in whole semitones either way; told to the
-    // receiver with registered parameter 0 at the start of a stream.
+    // receiver with registered parameter 0 before the first note of a stream.
     int32_t BendRange = 2;
     // MIDI channel 1..16.
     int32_t Channel = 1;

@@ -126,7 +126,7 @@ TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
     for (size_t i = 0; i < midi.Messages.size(); ++i)
     {
         EXPECT_EQ(aligned.Messages[i].Time, midi.Messages[i].Time - Latency) << i;
-        EXPECT_EQ(aligned.Messages[i].Status, midi.Messages[i].Status);
+        EXPECT_EQ(aligned.Messages[i].StatusByte, midi.Messages[i].StatusByte);
         EXPECT_EQ(aligned.Messages[i].Data1, midi.Messages[i].Data1);
         EXPECT_EQ(aligned.Messages[i].Data2, midi.Messages[i].Data2);
     }
@@ -157,7 +157,7 @@ TEST_F(CliMidiTest, TheAnalysisSettingsAndTheFollowersOptionsApply)
     for (const TBendPoint& b : s.Bends)
         EXPECT_EQ(b.Value, 8192);
     ASSERT_GE(s.Controls.size(), 6u);
-    EXPECT_EQ(s.Controls[2].Status, 0xB9);
+    EXPECT_EQ(s.Controls[2].StatusByte, 0xB9);
     EXPECT_EQ(s.Controls[2].Data2, 12);
 
     // The spectral stage delays render's output further, and the notes too.

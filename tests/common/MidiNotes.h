@@ -13,7 +13,7 @@ namespace quillorn::testing
 struct TMidiMessage
 {
     int64_t Time = 0;
-    uint8_t Status = 0;
+    uint8_t StatusByte = 0;
     uint8_t Data1 = 0;
     uint8_t Data2 = 0;
 };
@@ -63,8 +63,8 @@ inline TPlayedStream ReadPlayed(const std::vector<TMidiMessage>& messages)
         if (m.Time < last)
             s.Faults.push_back("time goes back at " + std::to_string(m.Time));
         last = m.Time;
-        const int kind = m.Status & 0xF0;
-        const int channel = m.Status & 0x0F;
+        const int kind = m.StatusByte & 0xF0;
+        const int channel = m.StatusByte & 0x0F;
         const bool on = kind == 0x90 && m.Data2 > 0;
         const bool off = kind == 0x80 || (kind == 0x90 && m.Data2 == 0);
         if (on)

@@ -116,16 +116,16 @@ TEST(NoteFollower, StartsOnTheFirstStableFrameAndEndsOnTheFirstQuietOne)
     EXPECT_EQ(s.Notes[0].Off, TFollowerRig::FrameTime(7));
     // Level 0.5 is 6 dB below full scale: 1 + 126 x 34/40.
     EXPECT_EQ(s.Notes[0].Velocity, 1 + std::lrint(126.0 * (40.0 + 20.0 * std::log10(0.5)) / 40.0));
-    // The stream opens with the bend range (registered parameter 0, then the
-    // null parameter) at the first block's output, and the note with its bend.
+    // The first note comes with the bend range (registered parameter 0, then
+    // the null parameter) and its bend.
     ASSERT_EQ(s.Controls.size(), 6u);
     const uint8_t expected[6][2] = {{101, 0}, {100, 0}, {6, 2}, {38, 0}, {101, 127}, {100, 127}};
     for (size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ(s.Controls[i].Status, 0xB0);
+        EXPECT_EQ(s.Controls[i].StatusByte, 0xB0);
         EXPECT_EQ(s.Controls[i].Data1, expected[i][0]);
         EXPECT_EQ(s.Controls[i].Data2, expected[i][1]);
-        EXPECT_EQ(s.Controls[i].Time, TFollowerRig::Latency);
+        EXPECT_EQ(s.Controls[i].Time, s.Notes[0].On);
     }
     ASSERT_FALSE(s.Bends.empty());
     EXPECT_EQ(s.Bends.front().Time, s.Notes[0].On);
@@ -278,7 +278,7 @@ TEST(NoteFollower, BendValues)
         const TMidiMessage& last = rig.Taken[rig.Taken.size() - 2];
         if (c.deviation != 0.0)
         {
-            EXPECT_EQ(last.Status, 0xE0);
+            EXPECT_EQ(last.StatusByte, 0xE0);
             EXPECT_EQ(last.Data1, c.value & 0x7F);
             EXPECT_EQ(last.Data2, c.value >> 7);
         }
@@ -431,7 +431,7 @@ TEST(NoteFollower, EventsLieAtTheirFramesAfterTheLatency)
             EXPECT_EQ(s.Notes[0].On, 1007);
             EXPECT_EQ(s.Notes[1].On, 4007) << "66 from the frame at 65";
             EXPECT_EQ(s.Notes[1].Off, 8007);
-            EXPECT_EQ(s.Controls.front().Time, 0);
+            EXPECT_EQ(s.Controls.front().Time, 1007) << "the range with the first note";
         }
 }
 

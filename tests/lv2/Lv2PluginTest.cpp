@@ -673,7 +673,7 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
     for (size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ(host.Midi()[i].Time, expected[i].Time) << i;
-        EXPECT_EQ(host.Midi()[i].Status, expected[i].Status) << i;
+        EXPECT_EQ(host.Midi()[i].StatusByte, expected[i].StatusByte) << i;
         EXPECT_EQ(host.Midi()[i].Data1, expected[i].Data1) << i;
         EXPECT_EQ(host.Midi()[i].Data2, expected[i].Data2) << i;
     }
@@ -715,7 +715,7 @@ TEST(Lv2Midi, DeactivationEndsTheNoteAndThePortsSetChannelAndRange)
     ASSERT_EQ(s.Controls.size(), 12u);
     EXPECT_EQ(s.Controls[2].Data1, 6);
     EXPECT_EQ(s.Controls[2].Data2, 12);
-    EXPECT_EQ(s.Controls[2].Status, 0xB4);
+    EXPECT_EQ(s.Controls[2].StatusByte, 0xB4);
 }
 
 } // namespace
