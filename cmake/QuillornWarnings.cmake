@@ -6,6 +6,11 @@ target_compile_options(quillorn_flags INTERFACE -Wall -Wextra -Wshadow)
 target_compile_options(quillorn_flags INTERFACE
     -Wconversion
     $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+# No contraction of a product and a sum into one fused multiply-add: the
+# results are meant to be rounded step by step, the same on every build and in
+# every code path (a function compiled for a wider instruction set would
+# otherwise be contracted). For every target of the build, not only ours.
+add_compile_options(-ffp-contract=off)
 if(QUILLORN_WERROR)
     target_compile_options(quillorn_flags INTERFACE -Werror)
 endif()

@@ -1,5 +1,6 @@
 #include "dsp/FrequencyAnalysis.h"
 
+#include "dsp/FrequencyKernels.h"
 #include "dsp/SafeRound.h"
 
 #include <atomic>
@@ -10,6 +11,12 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// The AVX kernel only where the compiler keeps 32-byte stack alignment for
+// functions built for AVX: the 32-bit Windows ABI does not guarantee it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLORN_FFT_AVX 1
+#include <immintrin.h>
 #endif
 
 namespace quillorn
@@ -53,14 +60,26 @@ constexpr int32_t MaxTableCount = 4096; // real transforms of up to 8192 samples
 
 std::atomic<bool> TablesBuilt{false};
 
+constexpr int32_t MaxTableBits = 12; // bit reversal of up to 4096 complex values
+static_assert(MaxTableSpan == 2 << MaxTableBits);
+
 struct TTwiddleTables
 {
     // [0] forward, [1] inverse; (wr, wi) pairs.
     float Complex[2][MaxTableSpan][2];
     float Real[2][MaxTableCount][2];
+    // Reversed 12-bit indices; shifted right, those of fewer bits.
+    uint16_t Reversed[1 << MaxTableBits];
 
     TTwiddleTables() noexcept
     {
+        for (int32_t i = 0; i < (1 << MaxTableBits); ++i)
+        {
+            int32_t r = 0;
+            for (int32_t b = 0; b < MaxTableBits; ++b)
+                r |= ((i >> b) & 1) << (MaxTableBits - 1 - b);
+            Reversed[i] = static_cast<uint16_t>(r);
+        }
         constexpr double TwoPi = 6.28318530717959;
         for (int direction = 0; direction < 2; ++direction)
         {
@@ -109,6 +128,16 @@ bool PowerOfTwo(int32_t x) noexcept
     return x > 0 && (x & (x - 1)) == 0;
 }
 
+inline void ScalarButterfly(float* data, int32_t i, int32_t k, float wr, float wi) noexcept
+{
+    const double tr = double(wr) * data[k] - double(wi) * data[k + 1];
+    const double ti = double(wr) * data[k + 1] + double(wi) * data[k];
+    data[k] = static_cast<float>(data[i] - tr);
+    data[k + 1] = static_cast<float>(data[i + 1] - ti);
+    data[i] = static_cast<float>(data[i] + tr);
+    data[i + 1] = static_cast<float>(data[i + 1] + ti);
+}
+
 inline void Butterfly(float* data, int32_t i, int32_t k, float wr, float wi) noexcept
 {
 #if defined(__SSE2__)
@@ -126,13 +155,132 @@ inline void Butterfly(float* data, int32_t i, int32_t k, float wr, float wi) noe
     _mm_store_sd(reinterpret_cast<double*>(data + i),
                  _mm_castps_pd(_mm_cvtpd_ps(_mm_add_pd(di, t))));
 #else
-    const double tr = double(wr) * data[k] - double(wi) * data[k + 1];
-    const double ti = double(wr) * data[k + 1] + double(wi) * data[k];
-    data[k] = static_cast<float>(data[i] - tr);
-    data[k + 1] = static_cast<float>(data[i + 1] - ti);
-    data[i] = static_cast<float>(data[i] + tr);
-    data[i + 1] = static_cast<float>(data[i + 1] + ti);
+    ScalarButterfly(data, i, k, wr, wi);
 #endif
+}
+
+std::atomic<int32_t> ChosenKernel{-1};
+
+bool KernelAvailable(dsp::TFrequencyKernel kernel) noexcept
+{
+    switch (kernel)
+    {
+    case dsp::fkScalar:
+        return true;
+    case dsp::fkSse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case dsp::fkAvx:
+#if defined(QUILLORN_FFT_AVX)
+        return __builtin_cpu_supports("avx");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+dsp::TFrequencyKernel Kernel() noexcept
+{
+    int32_t k = ChosenKernel.load(std::memory_order_relaxed);
+    if (k < 0)
+    {
+        k = KernelAvailable(dsp::fkAvx)    ? dsp::fkAvx
+            : KernelAvailable(dsp::fkSse2) ? dsp::fkSse2
+                                           : dsp::fkScalar;
+        ChosenKernel.store(k, std::memory_order_relaxed);
+    }
+    return static_cast<dsp::TFrequencyKernel>(k);
+}
+
+// The tabled butterflies of every span, one kernel each.
+void ScalarSpans(float* data, int32_t n, const float (*table)[2]) noexcept
+{
+    for (int32_t mmax = 2; n > mmax; mmax *= 2)
+    {
+        const int32_t step = 2 * mmax;
+        const float(*w)[2] = table + (mmax / 2 - 1);
+        for (int32_t block = 0; block < n; block += step)
+            for (int32_t m = 0; m < mmax; m += 2)
+                ScalarButterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
+    }
+}
+
+void Sse2Spans(float* data, int32_t n, const float (*table)[2]) noexcept
+{
+    for (int32_t mmax = 2; n > mmax; mmax *= 2)
+    {
+        const int32_t step = 2 * mmax;
+        const float(*w)[2] = table + (mmax / 2 - 1);
+        for (int32_t block = 0; block < n; block += step)
+            for (int32_t m = 0; m < mmax; m += 2)
+                Butterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
+    }
+}
+
+#if defined(QUILLORN_FFT_AVX)
+// Two butterflies of a span at once, pairs m and m + 2 with their adjacent
+// factors: lane by lane the SSE2 butterfly's operations.
+__attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
+                                             const float (*table)[2]) noexcept
+{
+    const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    for (int32_t b = 0; b < n; b += 4)
+        Butterfly(data, b, b + 2, table[0][0], table[0][1]);
+    for (int32_t mmax = 4; n > mmax; mmax *= 2)
+    {
+        const int32_t step = 2 * mmax;
+        const float* w = table[mmax / 2 - 1];
+        for (int32_t block = 0; block < n; block += step)
+            for (int32_t m = 0; m < mmax; m += 4)
+            {
+                float* pi = data + block + m;
+                float* pk = pi + mmax;
+                const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+                const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+                const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+                const __m256d wr = _mm256_movedup_pd(ww);
+                const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
+                const __m256d swapped = _mm256_permute_pd(dk, 0x5);
+                const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
+                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+            }
+    }
+}
+#endif
+
+void TabledSpans(float* data, int32_t n, const float (*table)[2]) noexcept
+{
+    const dsp::TFrequencyKernel kernel = Kernel();
+#if defined(QUILLORN_FFT_AVX)
+    if (kernel == dsp::fkAvx)
+        return AvxSpans(data, n, table);
+#endif
+    if (kernel == dsp::fkScalar)
+        ScalarSpans(data, n, table);
+    else
+        Sse2Spans(data, n, table);
+}
+
+// Bit-reversal permutation of count complex pairs, from the table.
+void ReverseTabled(float* data, int32_t count, const uint16_t* reversed) noexcept
+{
+    int32_t shift = MaxTableBits;
+    for (int32_t c = count; c > 1; c >>= 1)
+        --shift;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t j = reversed[i] >> shift;
+        if (j > i)
+        {
+            std::swap(data[2 * j], data[2 * i]);
+            std::swap(data[2 * j + 1], data[2 * i + 1]);
+        }
+    }
 }
 
 } // namespace
@@ -140,7 +288,29 @@ inline void Butterfly(float* data, int32_t i, int32_t k, float wr, float wi) noe
 void PrepareFrequencyTables() noexcept
 {
     Tables();
+    Kernel();
 }
+
+namespace dsp
+{
+
+TFrequencyKernel FrequencyKernel() noexcept
+{
+    return Kernel();
+}
+
+bool FrequencyKernelAvailable(TFrequencyKernel kernel) noexcept
+{
+    return KernelAvailable(kernel);
+}
+
+void UseFrequencyKernel(TFrequencyKernel kernel) noexcept
+{
+    if (KernelAvailable(kernel))
+        ChosenKernel.store(kernel, std::memory_order_relaxed);
+}
+
+} // namespace dsp
 
 bool FrequencyTablesReady() noexcept
 {
@@ -155,6 +325,15 @@ void ComplexFFT(float* data, int32_t count, int32_t sign) noexcept
 void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept
 {
     const int32_t n = 2 * count;
+    const bool tabled = useTables && n <= MaxTableSpan && (sign == 1 || sign == -1) &&
+                        PowerOfTwo(count) && count >= 2;
+    if (tabled)
+    {
+        const TTwiddleTables& tables = Tables();
+        ReverseTabled(data, count, tables.Reversed);
+        TabledSpans(data, n, tables.Complex[sign == 1 ? 0 : 1]);
+        return;
+    }
     // Bit-reversal permutation of the complex pairs.
     int32_t j = 0;
     for (int32_t i = 0; i < n; i += 2)
@@ -172,21 +351,9 @@ void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexce
         }
         j += m;
     }
-    // Danielson-Lanczos butterflies. The butterflies of one span are
-    // independent, so with the factors in a table they run block by block.
-    if (useTables && n <= MaxTableSpan && (sign == 1 || sign == -1) && PowerOfTwo(count))
-    {
-        const float(*table)[2] = Tables().Complex[sign == 1 ? 0 : 1];
-        for (int32_t mmax = 2; n > mmax; mmax *= 2)
-        {
-            const int32_t step = 2 * mmax;
-            const float(*w)[2] = table + (mmax / 2 - 1);
-            for (int32_t block = 0; block < n; block += step)
-                for (int32_t m = 0; m < mmax; m += 2)
-                    Butterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
-        }
-        return;
-    }
+    // Danielson-Lanczos butterflies, the factors from the recurrence. (With
+    // the factors in a table, the butterflies of one span, being independent,
+    // run block by block above.)
     constexpr double TwoPi = 6.28318530717959;
     for (int32_t mmax = 2; n > mmax; mmax *= 2)
     {

@@ -1,9 +1,13 @@
 #include "dsp/FrequencyAnalysis.h"
+#include "dsp/FrequencyKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -116,6 +120,73 @@ TEST(FrequencyAnalysis, TabledTwiddlesGiveBitIdenticalTransforms)
             ComplexFFT(recurrent.data(), n / 2, sign, false);
             ASSERT_EQ(tabled, recurrent);
         }
+}
+
+// The kernels bit for bit, on plain frames and on frames with huge spikes,
+// subnormals and negative zeros; with infinities and NaNs as well, where only
+// the sign of a NaN may differ (with two NaN operands, which one comes out
+// depends on how the compiler ordered a sum, in any kernel).
+TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
+{
+    const dsp::TFrequencyKernel chosen = dsp::FrequencyKernel();
+    auto withKernel = [](dsp::TFrequencyKernel kernel, std::vector<float> x, int32_t op)
+    {
+        dsp::UseFrequencyKernel(kernel);
+        const int32_t n = static_cast<int32_t>(x.size()) - 2;
+        if (op == 0)
+            ComplexFFT(x.data(), n / 2, 1);
+        else if (op == 1)
+            ComplexFFT(x.data(), n / 2, -1);
+        else if (op == 2)
+            RealFFT(x.data(), n / 2, 1);
+        else if (op == 3)
+            RealFFT(x.data(), n / 2, -1);
+        else
+            AutoCorrelate(x.data(), n);
+        return x;
+    };
+    const float specials[] = {1e30f,
+                              -1e30f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -3e-42f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    // Bits, with every NaN made the same.
+    auto bits = [](const std::vector<float>& x)
+    {
+        std::vector<uint32_t> b(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            b[i] = std::isnan(x[i]) ? 0x7fc00000u : std::bit_cast<uint32_t>(x[i]);
+        return b;
+    };
+    for (dsp::TFrequencyKernel kernel : {dsp::fkSse2, dsp::fkAvx})
+    {
+        if (!dsp::FrequencyKernelAvailable(kernel))
+            continue;
+        for (int32_t n : {8, 16, 256, 4096, 8192})
+            for (size_t adversarial : {0, 5, 7})
+            {
+                std::vector<float> x = RandomFrame(n, unsigned(n) + 11u);
+                if (adversarial > 0)
+                    for (size_t i = 0; i < x.size(); i += 5)
+                        x[i] = specials[(i / 5) % adversarial];
+                x.resize(static_cast<size_t>(n) + 2, 0.0f);
+                for (int32_t op = 0; op < 5; ++op)
+                {
+                    SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
+                                                    << op << " specials " << adversarial);
+                    const std::vector<float> reference = withKernel(dsp::fkScalar, x, op);
+                    const std::vector<float> other = withKernel(kernel, x, op);
+                    if (adversarial < 7)
+                        EXPECT_EQ(0, std::memcmp(reference.data(), other.data(),
+                                                 sizeof(float) * reference.size()));
+                    else
+                        EXPECT_EQ(bits(reference), bits(other));
+                }
+            }
+    }
+    dsp::UseFrequencyKernel(chosen);
 }
 
 TEST(FrequencyAnalysis, NyquistMovesBetweenSlotOneAndTheEnd)
