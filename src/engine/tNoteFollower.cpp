@@ -123,17 +123,22 @@ void tNoteFollower::Feed(const tBlock& b) noexcept
         // Voiced as the engine counts it: strictly above the threshold, with
         // a period.
         bool voiced = p.Level > b.Threshold && p.Period > 1e-20f && std::isfinite(p.Period);
+        double step = 0.0;
         if (voiced)
         {
             pitch = 69.0 + 12.0 * std::log2(rate / double(p.Period) / 440.0);
             const double note = pitch - FNoteOffset;
             voiced = std::isfinite(note) && note >= -0.5 && note < 127.5;
+            // A period of one sample more or less: what a detector that
+            // counts whole samples cannot tell apart.
+            step = p.Period > 2.0f ? 12.0 * std::log2(double(p.Period) / (p.Period - 1.0)) : 1.0;
         }
-        Frame(time, voiced, pitch, p.Level);
+        Frame(time, voiced, pitch, p.Level, step);
     }
 }
 
-void tNoteFollower::Frame(int64_t time, bool voiced, double pitch, float level) noexcept
+void tNoteFollower::Frame(int64_t time, bool voiced, double pitch, float level,
+                          double step) noexcept
 {
     if (!voiced)
     {
@@ -153,13 +158,13 @@ void tNoteFollower::Frame(int64_t time, bool voiced, double pitch, float level) 
     }
     // A note not yet started has no hysteresis: the nearest note is the
     // candidate. Its stable time counts from the first of the latest frames
-    // that round to it and lie within SteadySpread of each other, so that a
-    // pitch still moving (a scoop, a slide) is not taken for the note it
-    // passes.
+    // that round to it and lie within SteadySpread (and a period step) of
+    // each other, so that a pitch still moving (a scoop, a slide) is not
+    // taken for the note it passes.
     HoldFrame(time, pitch, level);
     const auto nearest = static_cast<int32_t>(std::lrint(grid));
     if (nearest != FCandidate ||
-        std::max(FCandidateHigh, pitch) - std::min(FCandidateLow, pitch) > SteadySpread)
+        std::max(FCandidateHigh, pitch) - std::min(FCandidateLow, pitch) > SteadySpread + step)
     {
         FCandidate = nearest;
         FCandidateFirst = FHeldCount - 1;

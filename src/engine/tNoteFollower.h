@@ -4,8 +4,8 @@
 // level of every analysis frame), it plays one note at a time on one channel:
 //
 // - note-on once a voiced pitch has stayed near one note, and steady (within
-//   0.2 semitones), for the minimum note length, with a velocity from the
-//   loudest level heard since it began;
+//   0.2 semitones and a period step of one sample), for the minimum note
+//   length, with a velocity from the loudest level heard since it began;
 // - note-off at the first frame at or below the tracking threshold, or when
 //   the pitch has moved to another note beyond the hysteresis and stayed
 //   there for the minimum length;
@@ -127,7 +127,7 @@ private:
     };
 
     void EndNote(int64_t at) noexcept;
-    void Frame(int64_t time, bool voiced, double pitch, float level) noexcept;
+    void Frame(int64_t time, bool voiced, double pitch, float level, double step) noexcept;
     void HoldFrame(int64_t time, double pitch, float level) noexcept;
     // Held frames that become no note: bends of the sounding note, or
     // nothing when none sounds.

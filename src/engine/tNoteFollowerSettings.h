@@ -13,7 +13,7 @@ struct tNoteFollowerSettings
     // A voiced pitch must stay near one note this long, in milliseconds,
     // before the note starts (counted in analysis frames: a frame stands for
     // the hop of new samples it brings).
-    float MinNoteMs = 50.0f;
+    float MinNoteMs = 60.0f;
     // How far, in semitones beyond the half-way mark to the next note, the
     // pitch may stray before another note takes over.
     float Hysteresis = 0.3f;

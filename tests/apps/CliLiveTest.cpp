@@ -596,10 +596,11 @@ TEST_F(LiveTest, SendsTheNotesItHearsOnItsMidiPortAndEndsThemOnStopping)
         SCOPED_TRACE(i);
         EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
         EXPECT_EQ(s.Notes[i].Channel, 2);
-        // Each onset after the first where the melody has it, to within the
-        // time of a frame and a hop either way (the first's own delay).
+        // Each onset after the first where the melody has it, to within a
+        // frame and three hops either way (a note decided a block late
+        // starts at that block's output).
         const double apart = double(s.Notes[i].On - s.Notes[0].On) / Rate;
-        EXPECT_NEAR(apart, melody[i].Start - melody[0].Start, (2048.0 + 1280.0) / Rate);
+        EXPECT_NEAR(apart, melody[i].Start - melody[0].Start, (2048.0 + 3.0 * 1280.0) / Rate);
     }
     ASSERT_GE(s.Controls.size(), 6u);
     EXPECT_EQ(s.Controls[2].StatusByte, 0xB2);

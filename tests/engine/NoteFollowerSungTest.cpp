@@ -169,7 +169,8 @@ TAccuracy CheckTake(const char* what, const std::vector<TMelodyNote>& melody, co
 {
     EXPECT_TRUE(f.Played.Faults.empty()) << f.Played.Faults.front();
     const TAccuracy a = Compare(melody, f, rate);
-    Report(what, a, melody.size());
+    if (what != nullptr)
+        Report(what, a, melody.size());
     EXPECT_EQ(a.Right, static_cast<int32_t>(melody.size()));
     EXPECT_GE(a.EarliestOnsetMs, 0.0);
     EXPECT_LE(a.WorstOnsetMs, 1000.0 * (f.FrameSize + f.Hop) / rate);
@@ -208,33 +209,42 @@ class SungMelody : public ::testing::TestWithParam<int32_t>
 
 TEST_P(SungMelody, NotesOnsetsAndBendsInBothDetectionModes)
 {
+    // The melody at eight phases against the effect's frames (its start moved
+    // by 0 to 2240 samples): a scoop or a short note must not come out right
+    // at one phase and wrong at another.
     const int32_t rate = GetParam();
-    const std::vector<TMelodyNote> melody = TestMelody();
-    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
     for (bool zeroCrossings : {false, true})
-    {
-        SCOPED_TRACE(zeroCrossings ? "zero crossings" : "autocorrelation");
-        const TFollowed f = Follow(
-            take.Samples, rate,
-            [&](tQuillorn& fx) { fx.SetParameter(piZeroCrossing, zeroCrossings ? 1.0f : 0.0f); });
-        char what[64];
-        std::snprintf(what, sizeof(what), "%d Hz, %s:", rate,
-                      zeroCrossings ? "zero crossings" : "autocorrelation");
-        CheckTake(what, melody, f, rate);
-        // Legato notes end where the next begins; the others within two hops
-        // of the sung end.
-        ASSERT_EQ(f.Played.Notes.size(), melody.size());
-        for (size_t i = 0; i < f.Played.Notes.size(); ++i)
+        for (int32_t shift = 0; shift < 2560; shift += 320)
         {
-            const TPlayedNote& n = f.Played.Notes[i];
-            if (i + 1 < f.Played.Notes.size() && f.Played.Notes[i + 1].On <= n.Off)
-                continue;
-            const TMelodyNote& m = melody[i];
-            const double end = (m.Start + m.Length) * rate + f.Latency;
-            EXPECT_GT(double(n.Off), end - 0.1 * rate) << n.Note;
-            EXPECT_LT(double(n.Off), end + 2.0 * f.Hop) << n.Note;
+            SCOPED_TRACE(::testing::Message()
+                         << (zeroCrossings ? "zero crossings" : "autocorrelation") << ", " << shift
+                         << " samples later");
+            std::vector<TMelodyNote> melody = TestMelody();
+            for (TMelodyNote& n : melody)
+                n.Start += double(shift) / rate;
+            const TMelodyTake take = SingMelody(melody, rate, 10.2, 0.03);
+            const TFollowed f =
+                Follow(take.Samples, rate,
+                       [&](tQuillorn& fx)
+                       { fx.SetParameter(piZeroCrossing, zeroCrossings ? 1.0f : 0.0f); });
+            char what[64];
+            std::snprintf(what, sizeof(what), "%d Hz, %s:", rate,
+                          zeroCrossings ? "zero crossings" : "autocorrelation");
+            CheckTake(shift == 0 ? what : nullptr, melody, f, rate);
+            // Legato notes end where the next begins; the others within two
+            // hops of the sung end.
+            ASSERT_EQ(f.Played.Notes.size(), melody.size());
+            for (size_t i = 0; i < f.Played.Notes.size(); ++i)
+            {
+                const TPlayedNote& n = f.Played.Notes[i];
+                if (i + 1 < f.Played.Notes.size() && f.Played.Notes[i + 1].On <= n.Off)
+                    continue;
+                const TMelodyNote& m = melody[i];
+                const double end = (m.Start + m.Length) * rate + f.Latency;
+                EXPECT_GT(double(n.Off), end - 0.1 * rate) << n.Note;
+                EXPECT_LT(double(n.Off), end + 2.0 * f.Hop) << n.Note;
+            }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SungMelody, ::testing::Values(44100, 48000));

@@ -22,6 +22,14 @@ using namespace quillorn::testing;
 
 constexpr double Silent = std::numeric_limits<double>::quiet_NaN();
 
+// Notes after two frames: the minimum length of the cases below.
+tNoteFollowerSettings TwoFrames()
+{
+    tNoteFollowerSettings s;
+    s.MinNoteMs = 50.0f;
+    return s;
+}
+
 // Feeds frames to a follower as the effect would: FramesPerBlock frames per
 // block, one every Hop samples, frame g at timeline sample (g + 1) x Hop on
 // the input side, so its events come at (g + 1) x Hop + Latency.
@@ -32,7 +40,7 @@ struct TFollowerRig
     static constexpr int32_t FramesPerBlock = 2;
     static constexpr int32_t Latency = 2458;
 
-    explicit TFollowerRig(const tNoteFollowerSettings& s = {}) : Follower(s) {}
+    explicit TFollowerRig(const tNoteFollowerSettings& s = TwoFrames()) : Follower(s) {}
 
     static int64_t FrameTime(int64_t frame) { return (frame + 1) * Hop + Latency; }
 
@@ -213,7 +221,7 @@ TEST(NoteFollower, AnotherNoteTakesOverBeyondTheHysteresis)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        tNoteFollowerSettings settings;
+        tNoteFollowerSettings settings = TwoFrames();
         settings.Hysteresis = c.hysteresis;
         TFollowerRig rig(settings);
         rig.Frames(c.pitches);
@@ -265,7 +273,7 @@ TEST(NoteFollower, BendValues)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.range << " " << c.deviation);
-        tNoteFollowerSettings settings;
+        tNoteFollowerSettings settings = TwoFrames();
         settings.BendRange = c.range;
         settings.Hysteresis = 0.45f;
         TFollowerRig rig(settings);

@@ -642,7 +642,10 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
     std::printf("LV2 MIDI: %zu/%zu notes right, note-on after the onset and the latency %.1f ms "
                 "mean, %.1f ms at most\n",
                 s.Notes.size(), melody.size(), 1000.0 * mean, 1000.0 * worst);
-    EXPECT_LE(worst, (2048.0 + 2.0 * 1280.0) / rate) << "a frame and two hops";
+    // Live, a note can start no earlier than the output of the block that
+    // decides it: up to a block after its first frame, so a frame and three
+    // hops at most.
+    EXPECT_LE(worst, (2048.0 + 3.0 * 1280.0) / rate) << "a frame and three hops";
     ASSERT_GE(s.Controls.size(), 6u);
     EXPECT_EQ(s.Controls[2].Data2, 2) << "the default bend range";
 
