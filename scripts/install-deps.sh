@@ -18,7 +18,7 @@ packages=(
     libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils
     locales
     lv2-dev liblilv-dev lilv-utils sordi lv2file
-    jackd2 libjack-jackd2-dev
+    jackd2 libjack-jackd2-dev jalv
 )
 packages+=("$@")
 

@@ -1,9 +1,10 @@
 #pragma once
 // The ports of the Quillorn LV2 plug-in, by index: mono audio in and out,
 // then one control input per parameter in host index order (the scale as
-// twelve note toggles, A to Ab, in its place), then the control outputs,
-// then the MIDI output of the notes the effect hears and the four control
-// inputs of its note follower (no parameters of the effect). The
+// twelve note toggles, A to Ab, in its place), the host's bypass switch
+// (lv2:enabled), then the control outputs, then the MIDI output of the notes
+// the effect hears and the four control inputs of its note follower (no
+// parameters of the effect). The
 // plug-in and the generator of its description both take the layout from
 // here, and the layout follows the parameter table. [any]
 
@@ -18,6 +19,8 @@ namespace quillorn::lv2
 inline constexpr const char* PluginUri = "urn:quillorn:lv2:quillorn";
 // Factory preset i (1..10) is PresetUriPrefix followed by i.
 inline constexpr const char* PresetUriPrefix = "urn:quillorn:lv2:quillorn:preset:";
+// The editor, an X11 UI.
+inline constexpr const char* UiUri = "urn:quillorn:lv2:quillorn:ui";
 
 constexpr uint32_t PortAudioIn = 0;
 constexpr uint32_t PortAudioOut = 1;
@@ -45,12 +48,15 @@ constexpr uint32_t ScaleNotePort(int32_t note)
     return ParamPort(piScaleStr) + static_cast<uint32_t>(note);
 }
 
+// 1: the effect; 0: bypassed, the input as late as the effect's output.
+constexpr uint32_t PortEnabled = ParamPort(ParamCount);
+
 // The control outputs.
-constexpr uint32_t PortLatency = ParamPort(ParamCount); // samples
-constexpr uint32_t PortPitch = PortLatency + 1;         // Hz, 0 when unvoiced
-constexpr uint32_t PortLevel = PortLatency + 2;         // input level 0..1
-constexpr uint32_t PortShortage = PortLatency + 3;      // short block length, 0 when none
-constexpr uint32_t PortCollecting = PortLatency + 4;    // 1 while blocks are collected
+constexpr uint32_t PortLatency = PortEnabled + 1;    // samples
+constexpr uint32_t PortPitch = PortLatency + 1;      // Hz, 0 when unvoiced
+constexpr uint32_t PortLevel = PortLatency + 2;      // input level 0..1
+constexpr uint32_t PortShortage = PortLatency + 3;   // short block length, 0 when none
+constexpr uint32_t PortCollecting = PortLatency + 4; // 1 while blocks are collected
 
 // The notes: an atom sequence of MIDI events, and the follower's settings.
 constexpr uint32_t PortMidiOut = PortLatency + 5;

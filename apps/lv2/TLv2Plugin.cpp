@@ -93,6 +93,8 @@ void TLv2Plugin::ApplyControls() noexcept
         }
     }
     FAnyApplied = true;
+    // Unconnected, or a value that is not a number: enabled.
+    FEffect.SetBypassed(FPorts[PortEnabled] != nullptr && *FPorts[PortEnabled] < 0.5f);
 }
 
 void TLv2Plugin::WriteOutputs() noexcept

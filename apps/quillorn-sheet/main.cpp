@@ -5,7 +5,7 @@
 //
 // --scale enlarges every pixel to N x N (1 by default) for a close look.
 
-#include "SheetPng.h"
+#include "PngFile.h"
 #include "TControlSheet.h"
 
 #include <charconv>
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         // The first paint builds the knob faces, which place the dots.
         sheet.Repaint();
         sheet.Repaint();
-        if (!quillorn::WriteSheetPng(sheet.Surface(), scale, output))
+        if (!quillorn::WritePng(sheet.Surface(), output, scale))
         {
             std::fprintf(stderr, "quillorn-sheet: cannot write %s\n", output.c_str());
             return 1;

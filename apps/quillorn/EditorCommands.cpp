@@ -46,7 +46,7 @@ int RunSnapshot(const TOptions& options)
     }
     const std::vector<TParameterWrite> writes = Resolve(rest, options.Quiet);
     TOutputFile out(options.Output, "output");
-    const TEditorPicture picture = TEditorSnapshot::Take(preset, writes);
+    const TEditorPicture picture = TEditorSnapshot::Take(preset, writes, options.Collecting);
     const std::vector<uint8_t> png =
         TPngEncoder::Encode(picture.Width, picture.Height, picture.Rgb);
     out.Open();

@@ -50,6 +50,7 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
                                                       {"--settings", true},
                                                       {"--settings-file", true},
                                                       {"--set", true},
+                                                      {"--collecting", false},
                                                       {"--quiet", false},
                                                       {"-q", false}};
     static const std::vector<TOptionRule> editor = {
@@ -228,6 +229,8 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
             o.Channel = ParseChannel(value);
         else if (name == "--mix")
             o.Mix = true;
+        else if (name == "--collecting")
+            o.Collecting = true;
         else if (name == "--quiet" || name == "-q")
             o.Quiet = true;
         else if (name == "--block")
@@ -346,9 +349,11 @@ std::string TCommandLine::Usage()
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the effect's identity, formats and ranges, its parameters (after the
       settings options given) and what --set takes for each key
-  quillorn snapshot -o OUT.png [--preset ...] [--settings ...] [--set ...]
+  quillorn snapshot -o OUT.png [--preset ...] [--settings ...] [--set ...] [--collecting]
       the editor window as a PNG, as the user sees it for the settings (a
-      first --preset is pressed on the editor; no display needed)
+      first --preset is pressed on the editor; no display needed); with
+      --collecting, as an effect that collects blocks shows it (the LV2
+      plug-in always does)
   quillorn editor [--library PATH] [--preset ...] [--settings ...] [--set ...]
       the editor in a window of its own on the X display, connected to an
       effect; prints every parameter change the host would see

@@ -8,7 +8,8 @@
 namespace quillorn
 {
 
-TEditorPicture TEditorSnapshot::Take(int32_t preset, const std::vector<TParameterWrite>& writes)
+TEditorPicture TEditorSnapshot::Take(int32_t preset, const std::vector<TParameterWrite>& writes,
+                                     bool collecting)
 {
     const ScopedFloatMode mode;
     BuildFactoryPresets();
@@ -21,6 +22,11 @@ TEditorPicture TEditorSnapshot::Take(int32_t preset, const std::vector<TParamete
             editor.SelectPreset(preset);
         for (const TParameterWrite& w : writes)
             effect.SetParameter(w.Index, w.Value);
+        if (collecting)
+        {
+            effect.ShowAccumulation(true);
+            editor.UpdateFromEffect();
+        }
         editor.Repaint();
         const TBitmap& surface = editor.Surface();
         picture.Width = surface.Width();

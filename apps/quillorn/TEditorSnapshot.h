@@ -26,8 +26,11 @@ class TEditorSnapshot
 {
 public:
     // preset: the factory preset 1..10 to select first, or 0 for the one a new
-    // editor shows (preset 1); then writes, in order.
-    static TEditorPicture Take(int32_t preset, const std::vector<TParameterWrite>& writes);
+    // editor shows (preset 1); then writes, in order. collecting: the effect
+    // tells the editor that it collects the host's blocks, as the LV2
+    // plug-in always does (the re-blocking mark).
+    static TEditorPicture Take(int32_t preset, const std::vector<TParameterWrite>& writes,
+                               bool collecting = false);
 };
 
 } // namespace quillorn

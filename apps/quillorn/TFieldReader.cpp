@@ -1,6 +1,7 @@
 #include "TFieldReader.h"
 
 #include "TCliError.h"
+#include "TextForms.h"
 #include "params/EConvertError.h"
 #include "params/NoteSet.h"
 #include "params/ParamText.h"
@@ -83,24 +84,6 @@ const char* CentreOf(int32_t field)
         if (f.Index == SettingFieldIndex(field))
             return f.Centre;
     return "";
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 // Lower case without blanks, hyphens and underscores: "Zero-crossings" and

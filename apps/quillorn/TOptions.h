@@ -48,6 +48,7 @@ struct TOptions
     bool Align = false;    // render: remove the effect's latency
     bool ShowText = false; // presets: print the settings texts
     bool Quiet = false;    // --quiet: print nothing but errors
+    bool Collecting = false; // snapshot --collecting: the re-blocking mark shown
     // live: the JACK program.
     bool NoWindow = false;  // --no-window: no editor window, the terminal only
     bool Connect = false;   // --connect: to the first physical ports

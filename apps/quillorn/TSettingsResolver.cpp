@@ -2,6 +2,7 @@
 
 #include "TCliError.h"
 #include "TFieldReader.h"
+#include "TextForms.h"
 #include "params/EConvertError.h"
 #include "params/FactoryPresets.h"
 #include "params/SettingsText.h"
@@ -21,26 +22,6 @@ namespace quillorn
 
 namespace
 {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// Blanks and control characters around a value are dropped, as the settings
-// text's reader drops them.
-std::string Trim(const std::string& s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::string AllKeys()
 {

@@ -640,7 +640,21 @@ void tQuillornEditForm::labLCDClick(TControl*)
         return;
     // Shown to be copied; whatever comes back is not applied.
     std::string text = FormatSettingsText(FMirror);
-    InputQuery("Current settings", "Copy and store", text);
+    if (!FBoxesInWindow)
+    {
+        InputQuery("Current settings", "Copy and store", text);
+        return;
+    }
+    if (FSettingsBox == nullptr)
+    {
+        // Made on top of every other control, in the labels' font.
+        FSettingsBox = &AddControl<tSettingsBox>();
+        FSettingsBox->SetFont(labLCD->Font());
+        FSettingsBox->Font().SetColour(clWindowText);
+        FSettingsBox->Font().SetBold(false);
+    }
+    FSettingsBox->Open("Current settings", "Copy and store", text);
+    OfferText(text);
 }
 
 void tQuillornEditForm::LogoImageClick(TControl*) {}

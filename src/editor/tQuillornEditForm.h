@@ -21,6 +21,7 @@
 // call it.
 
 #include "controls/PlugInControls.h"
+#include "editor/tSettingsBox.h"
 #include "link/TEditorLink.h"
 #include "params/ParamValue.h"
 #include "platform/ui/TBevel.h"
@@ -143,6 +144,14 @@ public:
     // variable QUILLORN_DEVELOPER_MODE is "1" when the editor is made.
     bool DeveloperMode() const { return FDeveloperMode; }
     void SetDeveloperMode(bool on) { FDeveloperMode = on; }
+    // Off: the box is the back end's modal box. On (for hosts that call the
+    // editor from inside their own event loop, where a box must not run a
+    // loop of its own): it is drawn inside the editor window (tSettingsBox)
+    // and its text is offered to other programs to paste.
+    bool BoxesInWindow() const { return FBoxesInWindow; }
+    void SetBoxesInWindow(bool on) { FBoxesInWindow = on; }
+    // The in-window box, nullptr until first opened.
+    tSettingsBox* SettingsBox() const { return FSettingsBox; }
 
     // Window events: the library's floating-point mode for each, and what the
     // effect recorded elsewhere is shown before a paint and at every tick.
@@ -377,6 +386,8 @@ private:
     std::string FPresetName;
     bool FLoading = false;
     bool FDeveloperMode = false;
+    bool FBoxesInWindow = false;
+    tSettingsBox* FSettingsBox = nullptr;
 };
 
 } // namespace quillorn

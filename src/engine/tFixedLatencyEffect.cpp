@@ -47,6 +47,7 @@ tFixedLatencyEffect::tFixedLatencyEffect(double sampleRate)
     FChunk = std::make_unique<float[]>(static_cast<size_t>(FBlockLength));
     FFollower = std::make_unique<tNoteFollower>();
     FDelay = std::make_unique<float[]>(static_cast<size_t>(FSpectralLag));
+    FDry = std::make_unique<float[]>(static_cast<size_t>(Latency()));
     ResetStream();
 }
 
@@ -62,6 +63,9 @@ void tFixedLatencyEffect::ResetStream() noexcept
     FBlockStart = FInputPos;
     FDelayPos = 0;
     std::fill(FDelay.get(), FDelay.get() + FSpectralLag, 0.0f);
+    FDryPos = 0;
+    std::fill(FDry.get(), FDry.get() + Latency(), 0.0f);
+    FWetGain = Bypassed() ? 0.0f : 1.0f;
     FEmergingMorphed = false;
     FShortBlockLength.store(0, std::memory_order_relaxed);
     FCollecting.store(false, std::memory_order_relaxed);
@@ -116,8 +120,19 @@ void tFixedLatencyEffect::TakeBlockResults() noexcept
     FPitchHz.store(voiced ? static_cast<float>(FSampleRate / double(last.Period)) : 0.0f,
                    std::memory_order_relaxed);
     FInputLevel.store(last.Level, std::memory_order_relaxed);
-    if (FFollowing)
+    // Bypassed, the effect plays nothing, and no notes either: a sounding
+    // one ends.
+    if (FFollowing && Bypassed())
+    {
+        if (!FNotesBypassed)
+            FFollower->Stop(FInputPos);
+        FNotesBypassed = true;
+    }
+    else if (FFollowing)
+    {
+        FNotesBypassed = false;
         FFollower->Feed(tNoteFollower::LastBlockOf(fx, FBlockStart, Latency()));
+    }
 }
 
 void tFixedLatencyEffect::SetNoteSettings(const tNoteFollowerSettings& settings) noexcept
@@ -152,6 +167,11 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
     float* delay = FDelay.get();
     FRunStart = FInputPos;
     FRunLength = std::max(n, 0);
+    float* dry = FDry.get();
+    const int32_t latency = Latency();
+    const float target = Bypassed() ? 0.0f : 1.0f;
+    constexpr float step = 1.0f / static_cast<float>(BypassRamp);
+    float wet = FWetGain;
     int32_t pos = 0;
     while (pos < n)
     {
@@ -166,11 +186,24 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
         const bool direct = FEmergingMorphed;
         for (int32_t i = 0; i < k; ++i)
         {
+            // The input first: out may be the same buffer.
+            const float x = in[pos + i];
+            const float late = dry[FDryPos];
+            dry[FDryPos] = x;
+            FDryPos = FDryPos + 1 == latency ? 0 : FDryPos + 1;
             const float y = chunk[i];
             const float delayed = delay[FDelayPos];
             delay[FDelayPos] = y;
             FDelayPos = FDelayPos + 1 == FSpectralLag ? 0 : FDelayPos + 1;
-            out[pos + i] = direct ? y : delayed;
+            const float effect = direct ? y : delayed;
+            if (wet == 1.0f)
+                out[pos + i] = effect;
+            else if (wet == 0.0f)
+                out[pos + i] = late;
+            else
+                out[pos + i] = wet * effect + (1.0f - wet) * late;
+            if (wet != target)
+                wet = target > wet ? std::min(target, wet + step) : std::max(target, wet - step);
         }
         pos += k;
         FFill += k;
@@ -182,6 +215,7 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
             FBlockStart = FInputPos;
         }
     }
+    FWetGain = wet;
 }
 
 } // namespace quillorn

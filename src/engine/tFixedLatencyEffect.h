@@ -11,6 +11,11 @@
 // mid-stream drops or repeats that many samples at the switch, as the stage
 // itself does.)
 //
+// Bypassed (SetBypassed), the output is the input itself, delayed by the
+// same Latency(), so that a host's compensation holds through a bypass; the
+// effect goes on processing meanwhile, and the output crosses between the two
+// over BypassRamp samples, so that switching makes no click.
+//
 // Besides the audio it reports, after each processed block, the status that
 // the editor shows (the shortage block length and whether blocks are being
 // collected) and the latest analysis: the tracked pitch in Hz, 0 when
@@ -21,7 +26,7 @@
 // each Process the events that fall into the samples it returned are taken
 // with NextMidiEvent. Its clock runs on across Deactivate and Activate, so
 // the note-off that a deactivation sends comes with the first samples of
-// the next stream.
+// the next stream. Bypassed, it ends a sounding note and plays none.
 //
 // Threads: construction, Activate and Deactivate on a set-up thread while no
 // Process runs; Process on one streaming thread at a time, allocation- and
@@ -66,6 +71,16 @@ public:
     // [audio] n samples from in to out; in and out may be the same buffer.
     // Any n >= 0; nothing allocates or locks.
     void Process(const float* in, float* out, int32_t n) noexcept;
+
+    // [any] Bypassed: the input, Latency() samples late, instead of the
+    // effect's output, from the next Process on.
+    void SetBypassed(bool bypassed) noexcept
+    {
+        FBypassed.store(bypassed, std::memory_order_relaxed);
+    }
+    bool Bypassed() const noexcept { return FBypassed.load(std::memory_order_relaxed); }
+    // The length of the crossing between the effect's output and the input.
+    static constexpr int32_t BypassRamp = 256;
 
     // [any] Samples per processed block, the spectral stage's delay, and the
     // delay of every output sample (their sum).
@@ -129,12 +144,19 @@ private:
     int32_t FDelayPos = 0;
     // Whether the block whose output comes out now used the spectral stage.
     bool FEmergingMorphed = false;
+    // The input, Latency() samples late, for the bypass: a ring always fed.
+    std::unique_ptr<float[]> FDry;
+    int32_t FDryPos = 0;
+    // The effect's share of the output, 0..1, moving towards the bypass's.
+    float FWetGain = 1.0f;
+    std::atomic<bool> FBypassed{false};
 
     // The note follower and its clock: input samples since construction,
     // where the block being collected began, and the samples the last
     // Process returned (output side).
     std::unique_ptr<tNoteFollower> FFollower;
     bool FFollowing = false;
+    bool FNotesBypassed = false; // the notes were ended for a bypass
     int64_t FInputPos = 0;
     int64_t FBlockStart = 0;
     int64_t FRunStart = 0;

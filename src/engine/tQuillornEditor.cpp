@@ -3,6 +3,7 @@
 #include "engine/tQuillorn.h"
 
 #include "link/ParamExchange.h"
+#include "link/StatusText.h"
 #include "link/TEditorLink.h"
 #include "platform/ThreadIdentity.h"
 
@@ -30,11 +31,6 @@ constexpr int32_t ValueOf(uint64_t record)
 constexpr uint64_t NextRecord(uint64_t previous, int32_t value)
 {
     return (static_cast<uint64_t>(CountOf(previous) + 1u) << 32) | static_cast<uint32_t>(value);
-}
-
-std::string ShortageText(int32_t shortBlockLength)
-{
-    return "Buffers too small (" + std::to_string(shortBlockLength) + ")";
 }
 
 // Raises the echo guard for a scope and lowers it however the scope ends.

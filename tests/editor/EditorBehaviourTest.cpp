@@ -7,7 +7,9 @@
 #include "params/EConvertError.h"
 #include "params/FactoryPresets.h"
 #include "params/ParamValue.h"
+#include "params/SettingsText.h"
 #include "params/tParams.h"
+#include "platform/ui/THeadlessWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,77 @@ TEST_F(EditorBehaviour, TheDisplaysOfferTheSettingsOnlyInDeveloperMode)
         std::string::npos)
         << box;
     EXPECT_EQ(ed.PresetIndex(), 1);
+}
+
+// For hosts that call the editor from inside their own loop: the box is
+// drawn inside the editor, modal there (the controls under it get no clicks),
+// its text offered to other programs, and OK closes it.
+TEST_F(EditorBehaviour, TheInWindowBoxShowsTheSettingsInsideTheEditor)
+{
+    ed.SetDeveloperMode(true);
+    ed.SetBoxesInWindow(true);
+    ed.Handle(); // the (headless) window, which takes the offered text
+    Click(ed, *ed.butPreset3);
+    ed.Repaint();
+    const TBitmap before = ed.Surface();
+    ::testing::internal::CaptureStderr();
+    Click(ed, *ed.labLCD);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no modal box";
+    tSettingsBox* box = ed.SettingsBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsOpen());
+    const std::string text = FormatSettingsText(ed.Mirror());
+    EXPECT_EQ(box->Text(), text);
+    auto* window = dynamic_cast<THeadlessWindow*>(ed.NativeWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->OfferedText(), text);
+    // Every field on the lines, none cut, each line inside the field.
+    std::string joined;
+    TCanvas measure;
+    measure.Font() = box->Font();
+    for (const std::string& line : box->Lines())
+    {
+        joined += line;
+        EXPECT_LE(measure.TextWidth(line), box->FieldRect().Width() - 8) << line;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GT(box->Lines().size(), 2u);
+    EXPECT_TRUE(ed.ClientRect().Contains(box->BoxRect().Left, box->BoxRect().Top));
+
+    // Drawn over the editor in the box's rectangle only.
+    ed.Repaint();
+    const TRect area = box->BoxRect();
+    int changedInside = 0;
+    for (int y = 0; y < ed.ClientHeight(); ++y)
+        for (int x = 0; x < ed.ClientWidth(); ++x)
+        {
+            const bool same = ed.Surface().Pixel(x, y) == before.Pixel(x, y);
+            if (!area.Contains(x, y))
+                ASSERT_TRUE(same) << x << ", " << y;
+            else
+                changedInside += same ? 0 : 1;
+        }
+    EXPECT_GT(changedInside, area.Width() * area.Height() / 2);
+
+    // Modal inside the window: a preset button under the box's cover does
+    // nothing; OK closes it and the editor is as it was.
+    Click(ed, *ed.butPreset8);
+    EXPECT_EQ(ed.PresetIndex(), 3);
+    EXPECT_TRUE(box->IsOpen());
+    const TRect ok = box->OkRect();
+    ed.NativeMouseDown(mbLeft, ok.Left + 5, ok.Top + 5);
+    ed.NativeMouseMove(ok.Right + 20, ok.Top + 5);
+    ed.NativeMouseUp(mbLeft, ok.Right + 20, ok.Top + 5);
+    EXPECT_TRUE(box->IsOpen()) << "released outside OK";
+    ed.NativeMouseDown(mbLeft, ok.Left + 5, ok.Top + 5);
+    ed.NativeMouseUp(mbLeft, ok.Left + 5, ok.Top + 5);
+    EXPECT_FALSE(box->IsOpen());
+    ed.Repaint();
+    for (int y = 0; y < ed.ClientHeight(); ++y)
+        for (int x = 0; x < ed.ClientWidth(); ++x)
+            ASSERT_EQ(ed.Surface().Pixel(x, y), before.Pixel(x, y)) << x << ", " << y;
+    Click(ed, *ed.butPreset8);
+    EXPECT_EQ(ed.PresetIndex(), 8);
 }
 
 TEST_F(EditorBehaviour, ASettingsTextThatFailsChangesNothing)

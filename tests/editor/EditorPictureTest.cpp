@@ -1,7 +1,8 @@
 // Paints the editor for every factory preset and writes each as a PNG
 // (editor-preset-N.png in the folder named by QUILLORN_EDITOR_PICTURES, or the
-// working folder), so that it can be looked at; also the faceplate alone.
-#include "common/PngFile.h"
+// working folder), so that it can be looked at; also the faceplate alone and
+// the copy-and-store box drawn inside the editor (editor-settings-box.png).
+#include "PngFile.h"
 #include "editor/tFacePlate.h"
 #include "editor/tQuillornEditForm.h"
 #include "params/FactoryPresets.h"
@@ -35,6 +36,11 @@ TEST(EditorPicture, EveryFactoryPresetIsWritten)
             PictureFolder() + "editor-preset-" + std::to_string(preset) + ".png";
         ASSERT_TRUE(WritePng(editor.Surface(), path));
     }
+    editor.SetDeveloperMode(true);
+    editor.SetBoxesInWindow(true);
+    editor.labLCDClick(editor.labLCD);
+    editor.Repaint();
+    ASSERT_TRUE(WritePng(editor.Surface(), PictureFolder() + "editor-settings-box.png"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // click on a preset button in it must change the parameters the host reads
 // back.
 #include "common/LoadedLibrary.h"
+#include "common/win32/WindowCapture.h"
 #include "editor/tQuillornEditForm.h"
 #include "engine/tQuillorn.h"
 #include "params/FactoryPresets.h"
@@ -84,40 +85,6 @@ private:
     HWND FWindow = nullptr;
 };
 
-// The client area of the window as it is on the screen.
-TBitmap Capture(HWND window, int width, int height)
-{
-    TBitmap picture(width, height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const std::uint32_t p = pixels[y * width + x];
-            picture.SetPixel(x, y, RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-        }
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return picture;
-}
-
 int Differences(const TBitmap& a, const TBitmap& b, TPoint& first)
 {
     int count = 0;
@@ -179,7 +146,7 @@ TEST(EditorWin32, AChildOfAHostWindowShowsTheHeadlessPictureAndTakesClicks)
     PumpUntil(
         [&]
         {
-            shown = Capture(child, 829, 387);
+            shown = win32test::CaptureWindow(child, win32test::cpScreen, 829, 387);
             differences = Differences(shown, headless.Surface(), first);
             return differences == 0;
         });

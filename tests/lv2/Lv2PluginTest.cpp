@@ -350,21 +350,39 @@ TEST(Lv2Bundle, Lv2InfoShowsTheTenPresetsAndTheLatency)
     EXPECT_NE(run.Output.find("Symbol:      middle_a"), std::string::npos);
 }
 
-TEST(Lv2Bundle, ExportsOnlyTheDescriptor)
+TEST(Lv2Bundle, EachBinaryExportsOnlyItsDescriptor)
+{
+    const std::pair<const char*, const char*> binaries[] = {{"quillorn_dsp.so", "lv2_descriptor"},
+                                                            {"quillorn_ui.so", "lv2ui_descriptor"}};
+    for (const auto& [binary, descriptor] : binaries)
+    {
+        const TCommand run = RunCommand("nm -D --defined-only " +
+                                        Quote(std::string(QUILLORN_LV2_BUNDLE "/") + binary));
+        ASSERT_EQ(run.Exit, 0) << run.Output;
+        std::vector<std::string> names;
+        std::istringstream lines(run.Output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream fields(line);
+            std::string address, kind, name;
+            if (fields >> address >> kind >> name && kind != "A")
+                names.push_back(name);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{descriptor}) << binary;
+    }
+}
+
+TEST(Lv2Bundle, DescribesTheEditorAsAnX11Ui)
 {
     const TCommand run =
-        RunCommand("nm -D --defined-only " + Quote(QUILLORN_LV2_BUNDLE "/quillorn_dsp.so"));
+        RunCommand("LV2_PATH=" + Quote(fs::path(QUILLORN_LV2_BUNDLE).parent_path()) + " lv2info " +
+                   lv2::PluginUri);
     ASSERT_EQ(run.Exit, 0) << run.Output;
-    std::vector<std::string> names;
-    std::istringstream lines(run.Output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream fields(line);
-        std::string address, kind, name;
-        if (fields >> address >> kind >> name && kind != "A")
-            names.push_back(name);
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"lv2_descriptor"});
+    EXPECT_NE(run.Output.find(lv2::UiUri), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Class:  http://lv2plug.in/ns/extensions/ui#X11UI"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("quillorn_ui.so"), std::string::npos) << run.Output;
 }
 
 TEST_F(Lv2Test, InstallsIntoAPrefix)
@@ -373,7 +391,8 @@ TEST_F(Lv2Test, InstallsIntoAPrefix)
                                     " --component lv2 --prefix " + Quote(FFolder.string()));
     ASSERT_EQ(run.Exit, 0) << run.Output;
     const fs::path bundle = FFolder / "lib/lv2/quillorn.lv2";
-    for (const char* name : {"manifest.ttl", "quillorn.ttl", "presets.ttl", "quillorn_dsp.so"})
+    for (const char* name :
+         {"manifest.ttl", "quillorn.ttl", "presets.ttl", "quillorn_dsp.so", "quillorn_ui.so"})
         EXPECT_TRUE(fs::exists(bundle / name)) << name;
     const TCommand info = RunCommand("LV2_PATH=" + Quote((FFolder / "lib/lv2").string()) +
                                      " lv2info " + lv2::PluginUri);
@@ -533,6 +552,54 @@ TEST(Lv2Latency, ReportedLatencyIsTheMeasuredDelay)
             EXPECT_EQ(Mismatches(out, reference, reported), 0u) << "the same sound, only later";
         }
     }
+}
+
+// The host's bypass (lv2:enabled at 0): the input itself, exactly as late
+// as the effect's output, so that the host's compensation holds; switched
+// back on, the output crosses over BypassRamp samples to the effect's, which
+// went on processing meanwhile.
+TEST(Lv2Bypass, PassesTheInputAsLateAsTheEffectAndReturnsToIt)
+{
+    const int32_t rate = 48000;
+    const std::vector<float> in = GlidingVoice(rate, 1.6);
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    EXPECT_EQ(host.Control(lv2::PortEnabled), 1.0f) << "enabled by default";
+    host.Control(lv2::PortEnabled) = 0.0f;
+    host.Instantiate(rate);
+    const size_t at = 40000; // a run boundary of the blocks below
+    const std::vector<float> out = host.Render(in, {500},
+                                               [&](size_t pos)
+                                               {
+                                                   if (pos == at)
+                                                       host.Control(lv2::PortEnabled) = 1.0f;
+                                               });
+    const auto latency = static_cast<size_t>(host.Control(lv2::PortLatency));
+    ASSERT_EQ(latency, 3098u);
+    // Bypassed from the start: while the ramp from the effect's (silent)
+    // first output ends, then exactly the input.
+    for (size_t i = 0; i < latency; ++i)
+        ASSERT_LT(std::fabs(out[i]), 1e-15f) << i;
+    size_t mismatches = 0;
+    for (size_t i = latency; i < at; ++i)
+        mismatches += out[i] == in[i - latency] ? 0 : 1;
+    EXPECT_EQ(mismatches, 0u);
+
+    tFixedLatencyEffect fx(rate);
+    fx.Activate();
+    std::vector<float> effect(in.size());
+    fx.Process(in.data(), effect.data(), static_cast<int32_t>(in.size()));
+    const size_t ramp = tFixedLatencyEffect::BypassRamp;
+    for (size_t i = at; i < at + ramp; ++i)
+    {
+        const float low = std::min(effect[i], in[i - latency]) - 1e-6f;
+        const float high = std::max(effect[i], in[i - latency]) + 1e-6f;
+        ASSERT_TRUE(out[i] >= low && out[i] <= high) << i;
+    }
+    mismatches = 0;
+    for (size_t i = at + ramp; i < in.size(); ++i)
+        mismatches += out[i] == effect[i] ? 0 : 1;
+    EXPECT_EQ(mismatches, 0u) << "the effect's own output after the ramp";
 }
 
 // Port values set between two runs reach the effect as a host's
@@ -719,6 +786,47 @@ TEST(Lv2Midi, DeactivationEndsTheNoteAndThePortsSetChannelAndRange)
     EXPECT_EQ(s.Controls[2].Data1, 6);
     EXPECT_EQ(s.Controls[2].Data2, 12);
     EXPECT_EQ(s.Controls[2].StatusByte, 0xB4);
+}
+
+} // namespace
+} // namespace quillorn
+
+namespace quillorn
+{
+namespace
+{
+
+// Bypassed, the plug-in plays no notes: a sounding one ends within a block,
+// and the next starts once the effect is back.
+TEST(Lv2Midi, BypassEndsTheNote)
+{
+    const int32_t rate = 44100;
+    TMelodyNote n;
+    n.Note = 67;
+    n.Start = 0.2;
+    n.Length = 3.5;
+    const TMelodyTake take = SingMelody({n}, rate, 4.0);
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    host.Instantiate(rate);
+    const size_t bypassAt = static_cast<size_t>(1.2 * rate);
+    const size_t backAt = static_cast<size_t>(2.2 * rate);
+    host.Render(take.Samples, {1024},
+                [&](size_t pos)
+                {
+                    if (pos >= bypassAt && pos < backAt)
+                        host.Control(host.PortIndex("enabled")) = 0.0f;
+                    else
+                        host.Control(host.PortIndex("enabled")) = 1.0f;
+                });
+    const TPlayedStream s = ReadPlayed(host.Midi());
+    EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
+    ASSERT_EQ(s.Notes.size(), 2u);
+    EXPECT_GE(s.Notes[0].Off, static_cast<int64_t>(bypassAt));
+    EXPECT_LE(s.Notes[0].Off, static_cast<int64_t>(bypassAt) + 2 * 2458 + 1024);
+    EXPECT_GE(s.Notes[1].On, static_cast<int64_t>(backAt));
+    for (const TPlayedNote& note : s.Notes)
+        EXPECT_EQ(note.Note, 67);
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 // and the ten factory presets (from the factory settings texts). Run by the
 // build, so that the bundle always describes the engine it was built with.
 //
-// lv2ttl OUTPUT_FOLDER BINARY_FILE_NAME
+// lv2ttl OUTPUT_FOLDER BINARY_FILE_NAME [UI_BINARY_FILE_NAME]
+//
+// With a UI binary, the editor is described too: an X11 UI embedded in the
+// host's window, driven by the host's idle calls, of the editor's fixed size,
+// told of the status outputs.
 //
 // Every value written is checked to come back exactly: the number text, read
 // as a float and converted as the plug-in converts a port value, must give
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -42,6 +47,7 @@ const char* const Prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\
                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                             "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                              "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -305,7 +311,23 @@ void NoteInput(std::ostream& out, uint32_t port, const char* symbol, const char*
     out << "    ]";
 }
 
-std::string PluginDescription()
+std::string UiDescription()
+{
+    std::ostringstream out;
+    out << "<" << UiUri << ">\n    a ui:X11UI ;\n";
+    out << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n";
+    out << "    lv2:optionalFeature ui:resize , ui:noUserResize ;\n";
+    out << "    lv2:extensionData ui:idleInterface ;\n";
+    out << "    ui:portNotification\n";
+    const char* const notified[] = {"short_block", "collecting"};
+    for (size_t i = 0; i < std::size(notified); ++i)
+        out << "    [\n        ui:plugin <" << PluginUri << "> ;\n        lv2:symbol "
+            << Quoted(notified[i]) << " ;\n        ui:protocol ui:floatProtocol\n    ]"
+            << (i + 1 < std::size(notified) ? " ,\n" : " .\n");
+    return out.str();
+}
+
+std::string PluginDescription(bool withUi)
 {
     std::ostringstream out;
     out << Prefixes;
@@ -319,6 +341,8 @@ std::string PluginDescription()
                   "output stage. Mono in, mono out.")
         << " ;\n";
     out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
+    if (withUi)
+        out << "    ui:ui <" << UiUri << "> ;\n";
     out << "    lv2:port\n";
     out << "    [\n        a lv2:InputPort , lv2:AudioPort ;\n        lv2:index " << PortAudioIn
         << " ;\n        lv2:symbol \"in\" ;\n        lv2:name \"Voice in\"\n    ] ,\n";
@@ -333,6 +357,11 @@ std::string PluginDescription()
             ControlInput(out, i, port, symbols[port], defaults[port]);
             out << " ,\n";
         }
+    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index " << PortEnabled
+        << " ;\n        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
+        << "        lv2:designation lv2:enabled ;\n        lv2:default 1 ;\n"
+        << "        lv2:minimum 0 ;\n        lv2:maximum 1 ;\n"
+        << "        lv2:portProperty lv2:toggled\n    ] ,\n";
     ControlOutput(out, PortLatency, "latency", "Latency",
                   "        lv2:designation lv2:latency ;\n"
                   "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
@@ -379,6 +408,8 @@ std::string PluginDescription()
     NoteInput(out, PortMidiChannel, "midi_channel", "MIDI channel", std::to_string(d.Channel),
               std::to_string(TS::ChannelLowest), std::to_string(TS::ChannelHighest), nullptr, true);
     out << " .\n";
+    if (withUi)
+        out << "\n" << UiDescription();
     return out.str();
 }
 
@@ -411,12 +442,15 @@ std::string Presets()
     return out.str();
 }
 
-std::string Manifest(const std::string& binary)
+std::string Manifest(const std::string& binary, const std::string& uiBinary)
 {
     std::ostringstream out;
     out << Prefixes;
     out << "<" << PluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary
         << "> ;\n    rdfs:seeAlso <quillorn.ttl> .\n\n";
+    if (!uiBinary.empty())
+        out << "<" << UiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary
+            << "> ;\n    rdfs:seeAlso <quillorn.ttl> .\n\n";
     for (int i = 1; i <= FactoryPresetCount; ++i)
         out << "<" << PresetUri(i) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << PluginUri
             << "> ;\n    rdfs:seeAlso <presets.ttl> .\n\n";
@@ -426,9 +460,9 @@ std::string Manifest(const std::string& binary)
 void CheckSymbols()
 {
     std::set<std::string> seen = {
-        "in",          "out",         "latency",  "pitch",           "level",
-        "short_block", "collecting",  "midi_out", "note_min_length", "note_hysteresis",
-        "bend_range",  "midi_channel"};
+        "in",          "out",        "enabled",  "latency",         "pitch",           "level",
+        "short_block", "collecting", "midi_out", "note_min_length", "note_hysteresis", "bend_range",
+        "midi_channel"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
@@ -454,17 +488,19 @@ void Write(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf(stderr, "usage: lv2ttl OUTPUT_FOLDER BINARY_FILE_NAME\n");
+        std::fprintf(stderr,
+                     "usage: lv2ttl OUTPUT_FOLDER BINARY_FILE_NAME [UI_BINARY_FILE_NAME]\n");
         return 2;
     }
     try
     {
         CheckSymbols();
         const std::string folder = argv[1];
-        Write(folder + "/manifest.ttl", Manifest(argv[2]));
-        Write(folder + "/quillorn.ttl", PluginDescription());
+        const std::string uiBinary = argc == 4 ? argv[3] : "";
+        Write(folder + "/manifest.ttl", Manifest(argv[2], uiBinary));
+        Write(folder + "/quillorn.ttl", PluginDescription(!uiBinary.empty()));
         Write(folder + "/presets.ttl", Presets());
         return 0;
     }

@@ -272,6 +272,12 @@ void TForm::SetTimerInterval(int milliseconds)
         FWindow->SetTimer(FTimerInterval);
 }
 
+void TForm::OfferText(std::string_view text)
+{
+    if (FWindow != nullptr)
+        FWindow->OfferText(text);
+}
+
 int TForm::LiveCount()
 {
     return LiveForms.load(std::memory_order_relaxed);

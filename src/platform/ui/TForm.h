@@ -79,6 +79,10 @@ public:
     int Top() const { return FTop; }
     void MoveTo(int left, int top);
 
+    // Offers text to other programs through the native window's clipboard
+    // (TNativeWindow::OfferText), once the window is made.
+    void OfferText(std::string_view text);
+
     // The native window's handle; the window is made on first use.
     WindowHandle Handle();
     bool HandleAllocated() const { return FWindow != nullptr; }

@@ -29,6 +29,7 @@ public:
     }
     void SetMouseCapture(bool captured) override { FCaptured = captured; }
     void SetTimer(int milliseconds) override { FTimer = milliseconds; }
+    void OfferText(std::string_view text) override { FOffered = text; }
 
     WindowHandle Parent() const { return FParent; }
     bool Visible() const { return FVisible; }
@@ -39,6 +40,8 @@ public:
     int Timer() const { return FTimer; }
     // The union of all areas presented so far.
     TRect Presented() const { return FPresented; }
+    // The text last offered to other programs.
+    const std::string& OfferedText() const { return FOffered; }
 
     static void ShowMessage(std::string_view text);
     static bool InputQuery(std::string_view caption, std::string_view prompt, std::string& text);
@@ -57,6 +60,7 @@ private:
     bool FCaptured = false;
     int FTimer = 0;
     TRect FPresented;
+    std::string FOffered;
 };
 
 } // namespace quillorn

@@ -101,6 +101,10 @@ public:
     virtual void SetMouseCapture(bool captured) = 0;
     // NativeTimer every interval milliseconds; 0 stops it.
     virtual void SetTimer(int milliseconds) = 0;
+    // Offers text to other programs to paste, as the clipboard's contents
+    // (X11: and the PRIMARY selection), until another program takes them;
+    // nothing where the back end has no clipboard of its own.
+    virtual void OfferText(std::string_view text) { (void)text; }
 };
 
 // The back end's entry points, all [ui].

@@ -281,6 +281,12 @@ void TX11Window::SetSelection(Atom selection, std::string_view text)
     XSetSelectionOwner(d, selection, FWindow, CurrentTime);
 }
 
+void TX11Window::OfferText(std::string_view text)
+{
+    SetSelection(XA_PRIMARY, text);
+    SetSelection(FDisplay.Atoms().Clipboard, text);
+}
+
 void TX11Window::AnswerSelectionRequest(const XSelectionRequestEvent& request)
 {
     Display* d = FDisplay.Connection();

@@ -72,6 +72,8 @@ public:
     void Present(const TBitmap& surface, const TRect& area) override;
     void SetMouseCapture(bool captured) override;
     void SetTimer(int milliseconds) override;
+    // Both the PRIMARY selection and the CLIPBOARD.
+    void OfferText(std::string_view text) override;
 
     // Whether the surface goes through MIT-SHM.
     bool SharedMemory() const { return FImage != nullptr && FImage->SharedMemory(); }

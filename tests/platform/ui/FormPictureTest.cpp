@@ -2,7 +2,7 @@
 // (form-picture.png in the working folder, or the file named by
 // QUILLORN_FORM_PICTURE), so that it can be looked at; reading it back must
 // give the form's pixels.
-#include "common/PngFile.h"
+#include "PngFile.h"
 #include "platform/ui/TBevel.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TImage.h"

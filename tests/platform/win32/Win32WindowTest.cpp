@@ -4,6 +4,7 @@
 // the mouse stays with the control that got the button down, the timer runs
 // from the message loop, and the modal boxes answer as the user did.
 #include "TSampleForm.h"
+#include "common/win32/WindowCapture.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TNativeWindow.h"
@@ -84,54 +85,10 @@ private:
     HWND FWindow = nullptr;
 };
 
-enum TCapture : int
-{
-    cpScreen,     // BitBlt from the screen's DC
-    cpPrintWindow // PrintWindow (WM_PRINTCLIENT)
-};
-
-// The window's client area as TColour pixels.
-TBitmap Capture(HWND window, TCapture how, int width, int height)
-{
-    TBitmap picture(width, height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    if (how == cpScreen)
-    {
-        POINT origin{0, 0};
-        ClientToScreen(window, &origin);
-        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    }
-    else
-    {
-        PrintWindow(window, memory, PW_CLIENTONLY);
-    }
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            const std::uint32_t p = pixels[y * width + x];
-            picture.SetPixel(x, y, RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-        }
-    }
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return picture;
-}
+using win32test::CaptureWindow;
+using win32test::cpPrintWindow;
+using win32test::cpScreen;
+using win32test::TCapture;
 
 bool Same(const TBitmap& a, const TBitmap& b)
 {
@@ -155,8 +112,8 @@ bool WaitUntilShows(TForm& form, TCapture how)
     PumpUntil(
         [&]
         {
-            same =
-                Same(Capture(window, how, form.ClientWidth(), form.ClientHeight()), form.Surface());
+            same = Same(CaptureWindow(window, how, form.ClientWidth(), form.ClientHeight()),
+                        form.Surface());
             return same;
         });
     return same;

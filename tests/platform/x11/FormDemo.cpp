@@ -5,9 +5,9 @@
 //   x11_form_demo HEADLESS.png SCREENSHOT.png [SECONDS]
 // With SECONDS the window stays up that long afterwards (clicks on the two
 // targets are printed).
+#include "PngFile.h"
 #include "ScreenTools.h"
 #include "TSampleForm.h"
-#include "common/PngFile.h"
 
 #include "platform/ui/TNativeWindow.h"
 

@@ -1,4 +1,4 @@
-#include "common/PngFile.h"
+#include "PngFile.h"
 
 #include <png.h>
 
@@ -18,10 +18,10 @@ struct TFileCloser
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 } // namespace
 
-bool WritePng(const TBitmap& bitmap, const std::string& path)
+bool WritePng(const TBitmap& bitmap, const std::string& path, int scale)
 {
     TFile file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    if (!file || scale < 1)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -30,26 +30,31 @@ bool WritePng(const TBitmap& bitmap, const std::string& path)
         png_destroy_write_struct(&png, &info);
         return false;
     }
+    const auto width = static_cast<std::size_t>(bitmap.Width());
+    const auto factor = static_cast<std::size_t>(scale);
     png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-                 static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width * factor),
+                 static_cast<png_uint_32>(bitmap.Height() * scale), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(bitmap.Width()) * 3);
+    std::vector<png_byte> row(width * factor * 3);
     for (int y = 0; y < bitmap.Height(); ++y)
     {
-        for (int x = 0; x < bitmap.Width(); ++x)
+        const TColour* pixels = bitmap.ScanLine(y);
+        for (std::size_t x = 0; x < width * factor; ++x)
         {
-            const TColour c = bitmap.ScanLine(y)[x];
-            row[3 * static_cast<std::size_t>(x)] = static_cast<png_byte>(RedOf(c));
-            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<png_byte>(GreenOf(c));
-            row[3 * static_cast<std::size_t>(x) + 2] = static_cast<png_byte>(BlueOf(c));
+            const TColour c = pixels[x / factor];
+            row[3 * x] = static_cast<png_byte>(RedOf(c));
+            row[3 * x + 1] = static_cast<png_byte>(GreenOf(c));
+            row[3 * x + 2] = static_cast<png_byte>(BlueOf(c));
         }
-        png_write_row(png, row.data());
+        for (int i = 0; i < scale; ++i)
+            png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
+    const bool written = std::ferror(file.get()) == 0;
     png_destroy_write_struct(&png, &info);
-    return true;
+    return written;
 }
 
 std::optional<TBitmap> ReadPng(const std::string& path)
