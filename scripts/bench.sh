@@ -4,7 +4,9 @@
 # process), beside comparable programs from Debian run as whole processes on
 # the same input in the same run (mda Tracker, Vocoder and TalkBox and x42
 # fat1 through lv2file, aubiopitch with yinfft), and the effect's latency,
-# silence-after-loud cost and peak resident memory per instance.
+# silence-after-loud cost and peak resident memory per instance; the real-time
+# factor with the autocorrelation detector and with the robust one; then the
+# gross pitch errors of the three detectors on sung tones (detector_figures).
 # Expects the release build (make bench builds it). Figures are printed, not
 # judged: nothing here passes or fails on a speed.
 #   QUILLORN_BENCH_SECONDS  length of the input (default 60)
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh lv2file mda-lv2 x42-plugins aubio-tools lilv-utils python3
 
 build=build/release
-for program in quillorn bench_engine bench_denormal effect_figures voice_input; do
+for program in quillorn bench_engine bench_denormal effect_figures voice_input detector_figures; do
     if [ ! -x "$build/$program" ]; then
         echo "bench.sh: $build/$program is missing; run 'make bench'" >&2
         exit 1

@@ -72,7 +72,10 @@ std::string TrackingRange()
            "    most women's and children's voices and sung melodies\n"
            "  zero crossings (--set ZCrossings=Yes) suits low men's voices, which\n"
            "    autocorrelation tends to read at a formant harmonic, several times too high;\n"
-           "    on high voices it jumps more than autocorrelation\n";
+           "    on high voices it jumps more than autocorrelation\n"
+           "  the robust detector (--detector robust, outside the settings) follows\n"
+           "    60 to 1500 Hz, low and high voices alike, and seldom jumps an octave;\n"
+           "    with Tuning on, pitches outside 80 to 1000 Hz snap to the nearest end\n";
 }
 
 } // namespace quillorn

@@ -29,6 +29,7 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
         !advice.empty() && !FOptions.Quiet)
         std::fprintf(stderr, "quillorn: %s\n", advice.c_str());
     TEffectEngine engine;
+    engine.SetRobustDetector(FOptions.RobustDetector);
     for (const TParameterWrite& w : FWrites)
         engine.SetParameter(w.Index, w.Value);
     const TWaveFormatEx format = TEffectInstance::WaveFormat(true, 1, reader.SampleRate());

@@ -27,13 +27,14 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         {"--preset", true},  {"--settings", true},      {"--settings-file", true},
         {"--set", true},     {"--channel", true},       {"--mix", false},
         {"--block", true},   {"--sample-format", true}, {"--align", false},
-        {"--library", true}, {"--quiet", false},        {"-q", false}};
+        {"--library", true}, {"--quiet", false},        {"-q", false},
+        {"--detector", true}};
     static const std::vector<TOptionRule> analyse = []
     {
         std::vector<TOptionRule> rules = {
-            {"--csv", true},           {"--preset", true}, {"--settings", true},
-            {"--settings-file", true}, {"--set", true},    {"--channel", true},
-            {"--mix", false},          {"--quiet", false}, {"-q", false}};
+            {"--csv", true}, {"--preset", true},  {"--settings", true}, {"--settings-file", true},
+            {"--set", true}, {"--channel", true}, {"--mix", false},     {"--quiet", false},
+            {"-q", false},   {"--detector", true}};
         for (const TMidiOptions::TRule& r : TMidiOptions::Rules(true))
             rules.push_back({r.Name, r.TakesValue});
         return rules;
@@ -129,6 +130,17 @@ TSampleFormat ParseSampleFormat(const std::string& text)
     if (text == "pcm16")
         return smpPCM16;
     throw UsageError("--sample-format: '" + text + "' is not a sample format; give float or pcm16");
+}
+
+bool ParseDetector(const std::string& text)
+{
+    if (text == "robust")
+        return true;
+    if (text == "default")
+        return false;
+    throw UsageError("--detector: '" + text +
+                     "' is not a pitch detector; give robust or default (the one ZCrossings "
+                     "picks)");
 }
 
 } // namespace
@@ -264,6 +276,8 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
                                  (name == "--name" ? "name" : "file name") + " is empty");
             (name == "--name" ? o.ClientName : o.Save) = value;
         }
+        else if (name == "--detector")
+            o.RobustDetector = ParseDetector(value);
     }
 
     const bool takesInput = o.Command == "render" || o.Command == "analyse";
@@ -282,6 +296,9 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         throw UsageError(o.Command + " takes no file, but '" + positional[0] + "' was given");
     if (o.Command == "render" && !seenOutput)
         throw UsageError("render: no output file given; add -o OUT");
+    if (o.RobustDetector && !o.Library.empty())
+        throw UsageError("--library and --detector robust: the robust detector renders through "
+                         "the program's own engine, not a library; give one of them");
     if (o.Mix && o.Channel > 0)
         throw UsageError("--channel and --mix: give one of them; the effect hears one channel or "
                          "the mix of all");
@@ -317,14 +334,18 @@ std::string TCommandLine::Usage()
       --block FRAMES           host block size, 1..65536 (default 512)
       --sample-format F        format negotiated with the effect: float or pcm16
       --align                  remove the effect's latency, so OUT lines up with IN
+      --detector D             pitch detector: default (the one ZCrossings picks)
+                               or robust (60 to 1500 Hz, few octave jumps; runs
+                               the program's own engine, not the library)
       --library PATH           the plug-in library (default: next to the program)
       --quiet, -q              print nothing but errors
 
   quillorn analyse IN [--csv FILE|-] [--midi FILE|- ...] [--preset ...]
-                   [--settings ...] [--set ...] [--channel N | --mix] [--quiet]
+                   [--settings ...] [--set ...] [--channel N | --mix] [--detector D]
+                   [--quiet]
       What the effect hears: one CSV line per analysis frame with time (s),
       pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
-      scale snapping, in the chosen detection mode; then a summary.
+      scale snapping, with the chosen detector; then a summary.
 )" + TMidiOptions::Usage() +
                        R"(
   quillorn live [--preset ...] [--settings ...] [--set ...] [--no-window]

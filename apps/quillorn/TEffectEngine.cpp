@@ -58,6 +58,11 @@ void TEffectEngine::Stop()
     FEngine->StopTransform();
 }
 
+void TEffectEngine::SetRobustDetector(bool robust)
+{
+    FEngine->SetPitchDetector(robust ? pdRobust : pdAsParameters);
+}
+
 int32_t TEffectEngine::BlockLength() const
 {
     return FEngine->BlockLength();

@@ -1,14 +1,17 @@
 #pragma once
 // The engine's effect class, linked into the program and driven directly
-// rather than through the exports, for what only it can tell: its block
-// length and the control points of its last processed block. Every call runs
-// in the library's floating-point mode. Thread: one thread at a time.
+// rather than through the exports, for what only it can tell or take: its
+// block length, the control points of its last processed block, and the
+// choice of pitch detector, which lies outside the parameters the exports
+// carry. Every call runs in the library's floating-point mode. Thread: one
+// thread at a time.
 //
 // This is the program's only way into its linked copy of the engine, and it
 // never loads the plug-in library: a command uses either this or the
 // library's exports, so that each command sees one copy of the library's
 // globals.
 
+#include "TStreamedEffect.h"
 #include "engine/tControlPoint.h"
 #include "host/QuillornExports.h"
 
@@ -20,21 +23,24 @@ namespace quillorn
 
 class tQuillorn;
 
-class TEffectEngine
+class TEffectEngine : public TStreamedEffect
 {
 public:
     TEffectEngine();
-    ~TEffectEngine();
+    ~TEffectEngine() override;
     TEffectEngine(const TEffectEngine&) = delete;
     TEffectEngine& operator=(const TEffectEngine&) = delete;
 
-    void SetParameter(int32_t index, float value);
-    float GetParameter(int32_t index) const;
-    void SetFormat(const TWaveFormatEx& format);
-    void Start();
+    void SetParameter(int32_t index, float value) override;
+    float GetParameter(int32_t index) const override;
+    void SetFormat(const TWaveFormatEx& format) override;
+    void Start() override;
     // frames interleaved frames in place, in the format set.
-    void Transform(void* data, int32_t frames);
-    void Stop();
+    void Transform(void* data, int32_t frames) override;
+    void Stop() override;
+
+    // The robust pitch detector instead of the one ZCrossings picks.
+    void SetRobustDetector(bool robust);
 
     int32_t BlockLength() const;
     // The points of the last processed block are 1..PointCount(); their

@@ -5,6 +5,7 @@
 // instance is destroyed. Thread: one thread at a time.
 
 #include "QuillornLibrary.h"
+#include "TStreamedEffect.h"
 
 #include <cstdint>
 #include <string>
@@ -12,11 +13,11 @@
 namespace quillorn
 {
 
-class TEffectInstance
+class TEffectInstance : public TStreamedEffect
 {
 public:
     explicit TEffectInstance(const TQuillornExports& api);
-    ~TEffectInstance();
+    ~TEffectInstance() override;
     TEffectInstance(const TEffectInstance&) = delete;
     TEffectInstance& operator=(const TEffectInstance&) = delete;
 
@@ -27,15 +28,15 @@ public:
     bool Accepts(const TWaveFormatEx& format) const;
     // Checks the format with the effect and sets it; throws a TCliError if
     // the effect refuses it.
-    void SetFormat(const TWaveFormatEx& format);
+    void SetFormat(const TWaveFormatEx& format) override;
 
-    void SetParameter(int32_t index, float value);
-    float GetParameter(int32_t index) const;
+    void SetParameter(int32_t index, float value) override;
+    float GetParameter(int32_t index) const override;
 
-    void Start();
+    void Start() override;
     // Processes frames interleaved frames in place, in the format set.
-    void Transform(void* data, int32_t frames);
-    void Stop();
+    void Transform(void* data, int32_t frames) override;
+    void Stop() override;
 
     QuillornEffect Handle() const noexcept { return FEffect; }
 

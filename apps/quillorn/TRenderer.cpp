@@ -41,9 +41,9 @@ template <class T> T FromFloat(float x) noexcept
 
 } // namespace
 
-TRenderer::TRenderer(const TQuillornExports& api, const TOptions& options,
+TRenderer::TRenderer(TStreamedEffect& effect, const TOptions& options,
                      std::vector<TParameterWrite> writes)
-    : FApi(api), FOptions(options), FWrites(std::move(writes))
+    : FEffect(effect), FOptions(options), FWrites(std::move(writes))
 {
 }
 
@@ -80,7 +80,7 @@ TRenderResult TRenderer::Run()
         std::fprintf(stderr, "quillorn: %s\n", advice.c_str());
     const bool floatData = FOptions.SampleFormat == smpFloat32;
 
-    TEffectInstance effect(FApi);
+    TStreamedEffect& effect = FEffect;
     for (const TParameterWrite& w : FWrites)
         effect.SetParameter(w.Index, w.Value);
     // The effect only ever hears one channel: it is given the one chosen.
@@ -107,15 +107,17 @@ TRenderResult TRenderer::Run()
     result.Rms = meter.Rms();
     result.WallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (const std::string& note :
-         {input.Describe(), input.SilenceHint(), input.NonFiniteNote(), writer.EncodingNote()})
+    const std::string detector =
+        FOptions.RobustDetector ? "pitch detector: robust (the program's own engine)" : "";
+    for (const std::string& note : {input.Describe(), input.SilenceHint(), input.NonFiniteNote(),
+                                    writer.EncodingNote(), detector})
         if (!note.empty())
             result.Notes.push_back(note);
     return result;
 }
 
 template <class T>
-void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TEffectInstance& effect,
+void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffect& effect,
                        TAudioWriter& writer, TLevelMeter& meter, TProgress& progress,
                        TRenderResult& result)
 {

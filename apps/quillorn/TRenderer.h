@@ -1,12 +1,12 @@
 #pragma once
-// The render command: streams an audio file through one effect of the
-// library, block by block as a host does, and writes the result with the
+// The render command: streams an audio file through one effect (made by the
+// library's exports, or the program's linked engine for what the exports
+// cannot set), block by block as a host does, and writes the result with the
 // input's sample rate and channel count. The effect hears one channel of the
 // input (or their mix, TEffectInput) and its mono result goes to every
 // channel. A render whose output holds a sample that is not finite fails
 // rather than write it. Thread: the main thread.
 
-#include "QuillornLibrary.h"
 #include "TOptions.h"
 #include "TSettingsResolver.h"
 
@@ -20,7 +20,7 @@ namespace quillorn
 class TAudioReader;
 class TAudioWriter;
 class TEffectInput;
-class TEffectInstance;
+class TStreamedEffect;
 class TLevelMeter;
 class TProgress;
 
@@ -45,7 +45,8 @@ struct TRenderResult
 class TRenderer
 {
 public:
-    TRenderer(const TQuillornExports& api, const TOptions& options,
+    // The effect is fresh: no format set, not started.
+    TRenderer(TStreamedEffect& effect, const TOptions& options,
               std::vector<TParameterWrite> writes);
 
     // Throws a TCliError on any failure; the output file then does not exist
@@ -61,11 +62,11 @@ public:
 
 private:
     template <class T>
-    void Stream(TAudioReader& reader, TEffectInput& input, TEffectInstance& effect,
+    void Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffect& effect,
                 TAudioWriter& writer, TLevelMeter& meter, TProgress& progress,
                 TRenderResult& result);
 
-    const TQuillornExports& FApi;
+    TStreamedEffect& FEffect;
     const TOptions& FOptions;
     std::vector<TParameterWrite> FWrites;
 };

@@ -14,6 +14,8 @@
 #include "TAnalysisSummary.h"
 #include "TCliError.h"
 #include "TCommandLine.h"
+#include "TEffectEngine.h"
+#include "TEffectInstance.h"
 #include "TMidiOutput.h"
 #include "TOutputFile.h"
 #include "TRenderer.h"
@@ -57,9 +59,22 @@ int Render(const TOptions& options)
 {
     std::vector<TParameterWrite> writes = ResolveSettings(options);
     TRenderer::CheckDistinct(options.Input, options.Output);
+    // The exports carry the 26 parameters only: the robust detector needs the
+    // program's own engine, and the library is then not loaded at all.
     TQuillornLibrary library;
-    LoadLibrary(library, options);
-    TRenderer renderer(library.Exports(), options, std::move(writes));
+    std::unique_ptr<TStreamedEffect> effect;
+    if (options.RobustDetector)
+    {
+        auto engine = std::make_unique<TEffectEngine>();
+        engine->SetRobustDetector(true);
+        effect = std::move(engine);
+    }
+    else
+    {
+        LoadLibrary(library, options);
+        effect = std::make_unique<TEffectInstance>(library.Exports());
+    }
+    TRenderer renderer(*effect, options, std::move(writes));
     const TRenderResult result = renderer.Run();
     // With the audio on standard output the summary goes to standard error.
     if (!options.Quiet)

@@ -107,13 +107,60 @@ void TransformBench(benchmark::State& state)
     state.SetLabel(bench::PresetLabel(preset));
 }
 
+// TransformBench with the detector chosen, whatever the preset's ZCrossings
+// says: 0 the autocorrelation mode, 1 the robust detector.
+void DetectorBench(benchmark::State& state)
+{
+    const int preset = static_cast<int>(state.range(0));
+    const int32_t rate = static_cast<int32_t>(state.range(1));
+    const bool robust = state.range(2) == 1;
+    tQuillorn fx;
+    TWaveFormatEx format = Format(rate);
+    format.nChannels = 2;
+    fx.SetInputFormat(&format);
+    fx.Params().LoadFromText(FactoryPresetText(preset));
+    fx.UpdateScale();
+    fx.SetParameter(piZeroCrossing, 0.0f);
+    fx.SetPitchDetector(robust ? pdRobust : pdAsParameters);
+    const std::vector<float> mono = VoiceLike(rate, rate * 4);
+    constexpr int32_t Frames = 512;
+    std::vector<float> data(2 * Frames);
+    size_t pos = 0;
+    for (auto _ : state)
+    {
+        if (pos + Frames > mono.size())
+            pos = 0;
+        for (int32_t i = 0; i < Frames; ++i)
+            data[static_cast<size_t>(2 * i)] = data[static_cast<size_t>(2 * i + 1)] =
+                mono[pos + static_cast<size_t>(i)];
+        fx.TransformInPlace(data.data(), Frames);
+        benchmark::DoNotOptimize(data[0]);
+        pos += Frames;
+    }
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * Frames / rate, benchmark::Counter::kIsRate);
+    state.SetLabel(bench::PresetLabel(preset));
+}
+
 void Presets(benchmark::internal::Benchmark* b)
 {
     bench::EveryPresetAtTwoRates(b);
     b->MeasureProcessCPUTime();
 }
 
+void PresetsAndDetectors(benchmark::internal::Benchmark* b)
+{
+    for (int64_t rate : {44100, 96000})
+        for (int64_t preset = 1; preset <= 10; ++preset)
+            for (int64_t detector : {0, 1})
+                b->Args({preset, rate, detector});
+    b->ArgNames({"preset", "rate", "detector"});
+    b->Unit(benchmark::kMicrosecond);
+    b->MeasureProcessCPUTime();
+}
+
 BENCHMARK(ProcessBlockBench)->Apply(Presets);
 BENCHMARK(TransformBench)->Apply(Presets);
+BENCHMARK(DetectorBench)->Apply(PresetsAndDetectors);
 
 } // namespace

@@ -1,11 +1,16 @@
 // Speed of the pitch analysis on the audio path: the zero-crossing tracker per
-// sample and the scale quantiser per snap.
+// sample, the scale quantiser per snap, and the two frame detectors per
+// analysis frame (the autocorrelation detector on a 2048-sample frame, the
+// robust one on the same frame without its faded edges).
 
+#include "dsp/FrequencyAnalysis.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
+#include "pitch/tYinDetector.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -16,6 +21,7 @@ namespace
 
 using quillorn::tPitchTrackerB;
 using quillorn::tScaleQuantiser;
+using quillorn::tYinDetector;
 
 // A voiced block: a 180 Hz tone with two harmonics.
 std::vector<float> Voice(int count)
@@ -66,5 +72,32 @@ void BM_SnapToScale(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inputs.size()));
 }
 BENCHMARK(BM_SnapToScale)->Arg(0x0FFF)->Arg(0x0AB5)->Arg(0x0001);
+
+// One analysis frame at 44100 Hz, as the processing loop analyses it.
+void BM_AutocorrelationFrame(benchmark::State& state)
+{
+    const std::vector<float> x = Voice(2048);
+    std::vector<float> frame(2048 + 2);
+    for (auto _ : state)
+    {
+        std::copy(x.begin(), x.end(), frame.begin());
+        quillorn::ConditionFrame(frame.data(), 2048);
+        quillorn::AutoCorrelate(frame.data(), 2048);
+        benchmark::DoNotOptimize(quillorn::FindPeriod(frame.data(), 2048, 44100, 80, 1000));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AutocorrelationFrame);
+
+void BM_RobustFrame(benchmark::State& state)
+{
+    const std::vector<float> x = Voice(2048);
+    tYinDetector detector;
+    detector.SetUp(2048 - 2 * 128, 44100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector.FindPeriod(x.data() + 128, 2048 - 2 * 128));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RobustFrame);
 
 } // namespace

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""The benchmark table of scripts/bench.sh.
+"""The benchmark table of scripts/bench.sh, and the pitch detectors' error table.
 
 For each factory preset and sample rate: the effect's real-time factor
 (seconds of audio per second of CPU time, one thread) from bench_engine's
-host-like transform benchmark and from the quillorn command-line host run as a
-whole process, beside those of comparable programs run as whole processes on
+host-like transform benchmark (also with the preset's ZCrossings set to No,
+with the autocorrelation detector and with the robust one) and from the
+quillorn command-line host run as a whole process, beside those of comparable programs run as whole processes on
 the same input in the same run; the effect's latency; the cost of silence
 after loud input relative to loud input; and the peak resident memory per
 effect instance. Every whole process is timed on the long input and on a
 1-second one, and the difference is taken, so that start-up (loading,
 plug-in discovery, file opening) drops out. CPU times come from the child's
-own resource usage; each figure is the best of three runs.
+own resource usage; each figure is the best of three runs. Then
+detector_figures prints the gross pitch errors of the three detectors on sung
+tones of exact pitch.
 
 Usage: bench_table.py BUILD_DIR WORK_DIR SECONDS
 """
@@ -95,6 +98,25 @@ def engine_bench():
     return figures, names
 
 
+def detector_bench():
+    """realtime_x of bench_engine's DetectorBench by (preset, rate, detector),
+    the best of three repetitions: the two detectors are compared, so the
+    figures should not move with the machine's load."""
+    result = subprocess.run(
+        [os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^DetectorBench/",
+         "--benchmark_format=json", "--benchmark_min_time=0.3",
+         "--benchmark_repetitions=%d" % RUNS],
+        check=True, capture_output=True, text=True)
+    figures = {}
+    for b in json.loads(result.stdout)["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
+        key = (int(args["preset"]), int(args["rate"]), int(args["detector"]))
+        figures[key] = max(figures.get(key, 0.0), b["realtime_x"])
+    return figures
+
+
 def denormal_bench():
     """silence_over_loud of bench_denormal by (preset, rate)."""
     result = subprocess.run(
@@ -148,14 +170,17 @@ def main():
                 lambda wav: [quillorn, "render", wav, "-o", out, "--preset", str(preset)],
                 voice, voice1)
     engine, names = engine_bench()
+    detectors = detector_bench()
     denormal = denormal_bench()
     memory, latency = effect_figures()
 
-    columns = ["engine", "quillorn", "mda Tracker", "mda Vocoder", "mda TalkBox", "x42 fat1",
+    columns = ["engine", "autocorr", "robust", "quillorn", "mda Tracker", "mda Vocoder", "mda TalkBox", "x42 fat1",
                "aubiopitch", "latency", "silence/loud", "KiB/instance"]
     print("Real-time factor: seconds of audio per CPU second, one thread (%g s voice-like input, "
           "start-up subtracted;" % SECONDS)
     print("engine = bench_engine's TransformBench on its own gliding tone, 512-frame stereo blocks;")
+    print("autocorr, robust = the same with the preset's ZCrossings set to No, with the default "
+          "detector (autocorrelation) and with --detector robust;")
     print("the others are whole processes on the same voice-like file; Vocoder and TalkBox get the "
           "voice left and a 110 Hz sawtooth right.")
     print("latency: samples (ms) in re-blocking mode; silence/loud: CPU time of silence after "
@@ -167,13 +192,20 @@ def main():
     for rate in RATES:
         for preset in range(1, 11):
             key = (preset, rate)
-            cells = ["%11.0fx" % engine[key], "%11.0fx" % cli[key]]
+            cells = ["%11.0fx" % engine[key], "%11.0fx" % detectors[key + (0,)],
+                     "%11.0fx" % detectors[key + (1,)], "%11.0fx" % cli[key]]
             cells += ["%11.0fx" % others[(o, rate)]
                       for o in ("tracker", "vocoder", "talkbox", "fat1", "aubio")]
             cells.append("%12s" % ("%d (%.1f)" % (latency[key], 1000.0 * latency[key] / rate)))
             cells.append("%12.2f" % denormal[key])
             cells.append("%12.0f" % memory[rate])
             print("%-22s %6d " % ("%d %s" % (preset, names.get(preset, "")), rate) + " ".join(cells))
+
+    # How often each detector is an octave (or any 50 cents) off, on sung
+    # tones of exact pitch.
+    print()
+    sys.stdout.flush()
+    subprocess.run([os.path.join(BUILD, "detector_figures")], check=True)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,11 @@ struct tBlockSnapshot
     float FilterQ = 0.0f;    // swept filter sections
     float FilterGainDb = 0.0f;
 
+    // Not a parameter: the effect's own detector setting, read with the
+    // parameters. When set, the robust detector finds every period and
+    // ZeroCrossingMode plays no part.
+    bool RobustDetector = false;
+
     // Reads every value once from params. Allocates nothing. [audio]
     static tBlockSnapshot Take(const tParams& params) noexcept;
 };

@@ -25,7 +25,8 @@ tQuillorn::tQuillorn()
       FSynthBlock(false, 8192), FVocoderInput(false, 8192),
       FVocoderLimiter(SampleRate, 0.4f, 0.05f, 100.0f, 0.5f, true),
       FOutputLimiter(SampleRate, 0.7f, 0.025f, 40.0f, 1.0f, true), FInBlock(false, 4096),
-      FOutBlock(false, 4096), FPitchTracker(SampleRate), FPiece(false, 0)
+      FOutBlock(false, 4096), FPitchTracker(SampleRate),
+      FRobustChannel(false, OverlapFraction, FadeFraction, BaseFrameSize), FPiece(false, 0)
 {
     SetSupportedChannels(ByteSetOf(1) | ByteSetOf(2));
     SetSupportedFormats(ByteSetOf(fmtFloat32) | ByteSetOf(fmtPCM16));
@@ -86,6 +87,7 @@ int32_t tQuillorn::StopTransform()
     FAnalysisChannel.Clear();
     FSynthChannel.Clear();
     FInputChannel.Clear();
+    FRobustChannel.Clear();
     FPitchTracker.Reset();
     ResetNonFiniteState();
     return 0;
@@ -108,7 +110,7 @@ void tQuillorn::PrepareBuffers(int32_t maxFrames)
     const int32_t copy = std::max({FHostBlock.Capacity(), FInBlock.Capacity(), FPiece.Capacity(),
                                    FSynthBlock.Capacity(), FVocoderInput.Capacity()});
     const int32_t frameSize = FrameSizeFor(FRateFactor);
-    for (TChannel* channel : {&FAnalysisChannel, &FSynthChannel, &FInputChannel})
+    for (TChannel* channel : {&FAnalysisChannel, &FSynthChannel, &FInputChannel, &FRobustChannel})
     {
         channel->SetFrameSize(frameSize);
         channel->ReserveBlock(copy);
@@ -128,6 +130,21 @@ void tQuillorn::UpdateRateSettings()
     FPitchTracker.SetSampleRate(r);
     FRateFactor = r > 100000 ? 4 : (r > 50000 ? 2 : 1);
     FBlockLength = dsp::SaturatingRound(FRateFactor * 2457.6);
+    // The robust detector reads the analysis frame without its faded edges.
+    const int32_t frame = FrameSizeFor(FRateFactor);
+    FRobustDetector.SetUp(frame - 2 * dsp::SaturatingRound(double(frame) * double(FadeFraction)),
+                          r);
+}
+
+void tQuillorn::SetPitchDetector(int32_t detector) noexcept
+{
+    FPitchDetector.store(detector == pdRobust ? pdRobust : pdAsParameters,
+                         std::memory_order_relaxed);
+}
+
+TPitchDetector tQuillorn::PitchDetector() const noexcept
+{
+    return FPitchDetector.load(std::memory_order_relaxed) == pdRobust ? pdRobust : pdAsParameters;
 }
 
 void tQuillorn::UpdateScale()

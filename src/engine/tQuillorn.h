@@ -22,6 +22,7 @@
 #include "dsp/tFilter.h"
 #include "dsp/tLimiter.h"
 #include "dsp/tSmartBuffer.h"
+#include "engine/TPitchDetector.h"
 #include "engine/tBlockSnapshot.h"
 #include "engine/tControlPoint.h"
 #include "engine/tOscillator.h"
@@ -30,6 +31,7 @@
 #include "params/tParams.h"
 #include "pitch/tPitchTrackerB.h"
 #include "pitch/tScaleQuantiser.h"
+#include "pitch/tYinDetector.h"
 #include "platform/ThreadIdentity.h"
 
 #include <array>
@@ -90,6 +92,13 @@ public:
     uint32_t ScaleUpdates() const noexcept { return FScaleUpdates.load(std::memory_order_relaxed); }
     // Processes one block of mono samples in place. Raises nothing. [audio]
     void ProcessBlock(tSmartBuffer& block) noexcept;
+
+    // The pitch detector, beside the parameters: not in the settings text,
+    // not saved with them. The processing reads it once per block, so a
+    // change takes effect from the next block. A value outside TPitchDetector
+    // is taken as pdAsParameters. [any]
+    void SetPitchDetector(int32_t detector) noexcept;
+    TPitchDetector PitchDetector() const noexcept;
 
     // The editor link (TEffectLink), on the editor's thread. [ui]
     void ParamFromEditor(TEditorLink* editor, int32_t index) override;
@@ -194,6 +203,14 @@ private:
     tSmartBuffer FInBlock;
     tSmartBuffer FOutBlock;
     tPitchTrackerB FPitchTracker;
+    // The robust detector, the frames it reads (of the input after the
+    // high-pass only, kept in VocoderInput: the low-pass before the other
+    // detectors would take the harmonics that tell a weak fundamental from
+    // the octave above), and the choice of detector. The channel is fed in
+    // every mode, so that a switch finds its history current.
+    tYinDetector FRobustDetector;
+    TChannel FRobustChannel;
+    std::atomic<int32_t> FPitchDetector{pdAsParameters};
 
     // Direct mode: a piece of a host block longer than the point tables allow.
     tSmartBuffer FPiece;

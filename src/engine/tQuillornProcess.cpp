@@ -37,7 +37,9 @@ inline int32_t SegmentEnd(const tControlPoint* points, int32_t k, int32_t pointC
 
 tBlockSnapshot tQuillorn::TakeSnapshot() const noexcept
 {
-    return tBlockSnapshot::Take(FParams);
+    tBlockSnapshot snap = tBlockSnapshot::Take(FParams);
+    snap.RobustDetector = FPitchDetector.load(std::memory_order_relaxed) == pdRobust;
+    return snap;
 }
 
 void tQuillorn::ProcessBlock(tSmartBuffer& block) noexcept
@@ -84,6 +86,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FAnalysisChannel.SetFrameSize(S);
         FSynthChannel.SetFrameSize(S);
         FInputChannel.SetFrameSize(S);
+        FRobustChannel.SetFrameSize(S);
 
         // 2. Input filtering.
         {
@@ -91,12 +94,13 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
             // filters in one pass so that their recurrences overlap.
             tFilter highPass(FInputHighPass);
             tFilter lowPass(FInputLowPass);
+            // The high-passed input is kept for the spectral stage and for
+            // the robust detector's frames.
             float* vocoder = FVocoderInput.Left();
             for (int32_t i = 0; i < n; ++i)
             {
                 const float h = highPass.Process(x[i]);
-                if (snap.BlendOn)
-                    vocoder[i] = h;
+                vocoder[i] = h;
                 x[i] = lowPass.Process(h);
             }
             FInputHighPass = highPass;
@@ -128,7 +132,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         SmoothLevels(snap);
 
         // 9. Zero-crossing tracking.
-        if (snap.ZeroCrossingMode)
+        if (snap.ZeroCrossingMode && !snap.RobustDetector)
             TrackZeroCrossings(block, snap);
 
         // 10. Oscillators into SynthBlock.
@@ -191,6 +195,7 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
     for (int32_t f = 1; f <= frames; ++f)
     {
         FAnalysisChannel.LoadFrame(FCalculator, f, block, true);
+        FRobustChannel.LoadFrame(FCalculator, f, FVocoderInput, true);
         float* data = FAnalysisChannel.Data().Left();
         float p = carriedPeriod;
 
@@ -204,7 +209,15 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
 
         if (level > snap.Threshold)
         {
-            if (snap.ZeroCrossingMode)
+            if (snap.RobustDetector)
+            {
+                // The frame without its faded edges; snapped as below.
+                const int32_t F = FRobustChannel.FadeLength();
+                p = FRobustDetector.FindPeriod(FRobustChannel.Data().Left() + F, S - 2 * F);
+                if (snap.Tuning > 0.001f && p > 1e-20f)
+                    p = fsf / FQuantiser.SnapToScale(fsf / p);
+            }
+            else if (snap.ZeroCrossingMode)
             {
                 p = 0.0f;
             }

@@ -1,5 +1,6 @@
 // quillorn analyse, end to end: the pitch the effect hears in a tone of known
-// pitch, in both detection modes and after snapping to a scale.
+// pitch, with each detector and after snapping to a scale; and the robust
+// detector, which a render reaches through the program's own engine.
 
 #include "CliHarness.h"
 
@@ -61,6 +62,7 @@ TEST_F(CliTest, AnalyseReportsThePitchTheEffectHears)
     const Case cases[] = {
         {{}, 220.0},
         {{"--set", "ZCrossings=Yes"}, 220.0},
+        {{"--detector", "robust"}, 220.0},
         // A scale of C, E and G with full tuning: 220 Hz lies nearest to G, 196 Hz.
         {{"--set", "Scale=C,E,G", "--set", "Tuning=1"}, 196.0},
     };
@@ -87,6 +89,43 @@ TEST_F(CliTest, AnalyseReportsThePitchTheEffectHears)
             }
         }
     }
+}
+
+TEST_F(CliTest, TheRobustDetectorHearsALowVoiceTheDefaultReadsHigh)
+{
+    // 98 Hz with its third harmonic strongest, as a formant makes it: the
+    // autocorrelation detector takes that harmonic for the pitch.
+    const double amplitudes[] = {0.05, 0.1, 0.3, 0.15, 0.1, 0.08, 0.05, 0.04};
+    const TAudio in = MakeAudio(44100, 1, 2.0, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                [&](int32_t, double t)
+                                {
+                                    double v = 0.0;
+                                    for (int k = 0; k < 8; ++k)
+                                        v += amplitudes[k] * std::sin(2 * M_PI * 98 * (k + 1) * t);
+                                    return 0.6 * v;
+                                });
+    WriteAudio(File("in.wav"), in);
+    auto median = [&](const std::vector<std::string>& options)
+    {
+        std::vector<std::string> args{"analyse", File("in.wav"), "--csv", File("pitch.csv")};
+        args.insert(args.end(), options.begin(), options.end());
+        const TRun run = Run(args);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        return MedianVoicedPitch(ReadCsv(ReadText(File("pitch.csv"))));
+    };
+    EXPECT_GT(median({}), 98.0 * 1.5);
+    EXPECT_GT(median({"--detector", "robust", "--detector", "default"}), 98.0 * 1.5);
+    EXPECT_NEAR(median({"--detector", "robust"}), 98.0, 1.0);
+
+    // A render with it plays that pitch (oscillator 1 alone, at octave 0),
+    // and says which detector it used.
+    const TRun run = Run({"render", File("in.wav"), "-o", File("out.wav"), "--detector=robust",
+                          "--set", "Osc2Level=0", "--set", "EnvFollow=0"});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_NE(run.Out.find("pitch detector: robust"), std::string::npos) << run.Out;
+    const TAudio out = ReadAudio(File("out.wav"));
+    EXPECT_EQ(out.Frames(), in.Frames());
+    EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), 44100), 98.0, 98.0 * 0.03);
 }
 
 } // namespace

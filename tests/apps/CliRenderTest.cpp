@@ -3,6 +3,11 @@
 // reach the effect.
 
 #include "CliHarness.h"
+#include "QuillornLibrary.h"
+#include "TEffectEngine.h"
+#include "TEffectInstance.h"
+#include "TRenderer.h"
+#include "TSettingsResolver.h"
 #include "params/FactoryPresets.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +56,34 @@ TEST_F(CliTest, RenderKeepsRateLengthAndTheTonesPitch)
         EXPECT_EQ(out.Format, WavFloat);
         EXPECT_NEAR(EstimatePitch(Middle(out.Channel(0), 0.5, 0.9), c.Rate), c.Hz, c.Hz * 0.03);
     }
+}
+
+// A render with the robust detector runs the program's own engine instead of
+// the library: with the default detector, that engine renders exactly what
+// the library does.
+TEST_F(CliTest, TheLinkedEngineRendersAsTheLibraryDoes)
+{
+    const char* path = std::getenv("QUILLORN_LIBRARY");
+    ASSERT_NE(path, nullptr);
+    TQuillornLibrary library;
+    ASSERT_TRUE(library.Load(path)) << library.Error();
+    WriteAudio(File("in.wav"), MakeAudio(48000, 2, 1.5, WavFloat, GlidingTone(180.0)));
+    TOptions options;
+    options.Input = File("in.wav");
+    options.Quiet = true;
+    options.Settings = {{TSettingStep::skPreset, "5"}};
+    const std::vector<TParameterWrite> writes = TSettingsResolver::Resolve(options.Settings);
+    auto render = [&](TStreamedEffect& effect, const std::string& name)
+    {
+        options.Output = File(name);
+        TRenderer(effect, options, writes).Run();
+        return ReadAudio(File(name)).Samples;
+    };
+    TEffectInstance instance(library.Exports());
+    TEffectEngine engine;
+    const std::vector<float> byLibrary = render(instance, "library.wav");
+    ASSERT_FALSE(byLibrary.empty());
+    EXPECT_EQ(render(engine, "engine.wav"), byLibrary);
 }
 
 // Output sample n of an aligned render is output sample n + latency of the

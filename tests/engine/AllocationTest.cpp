@@ -26,11 +26,14 @@ TEST(Allocation, NoneWhileStreamingAfterWarmUp)
         float blend;
         float zeroCrossings;
         std::vector<int32_t> blocks;
+        TPitchDetector detector = pdAsParameters;
     };
     const Case cases[] = {
         {"re-blocking, morph", 0.8f, 0.0f, {512, 64, 2000, 1, 4096}},
         {"re-blocking, zero crossings", 0.0f, 1.0f, {256, 1000}},
         {"direct, morph", 0.8f, 0.0f, {8192, 3000, 100, 8192}},
+        {"re-blocking, robust detector", 0.0f, 0.0f, {512, 64, 2000}, pdRobust},
+        {"direct, robust detector, morph", 0.8f, 1.0f, {8192, 3000, 100, 8192}, pdRobust},
     };
     for (const Case& c : cases)
     {
@@ -40,6 +43,7 @@ TEST(Allocation, NoneWhileStreamingAfterWarmUp)
         fx.SetInputFormat(&format);
         fx.SetParameter(14, c.blend);
         fx.SetParameter(24, c.zeroCrossings);
+        fx.SetPitchDetector(c.detector);
         const std::vector<float> tone = HarmonicTone(220.0, 44100, 44100 * 4, 0.5);
         std::vector<int16_t> data(2 * 8192);
         size_t pos = 0;
@@ -74,6 +78,8 @@ TEST(Allocation, NoneFromTheFirstBlockOfTheFixedLatencyAdapter)
             tFixedLatencyEffect fx(rate);
             fx.SetParameter(14, blend);
             fx.SetParameter(24, blend > 0.0f ? 0.0f : 1.0f);
+            // The robust detector with the spectral stage, the default without.
+            fx.Effect().SetPitchDetector(blend > 0.0f ? pdRobust : pdAsParameters);
             fx.Activate();
             const std::vector<float> tone = HarmonicTone(220.0, rate, rate, 0.5);
             std::vector<float> out(tone.size());

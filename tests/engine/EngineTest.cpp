@@ -524,5 +524,52 @@ TEST(Engine, StreamingSoundsAgainAfterABlockOfNonFiniteSamples)
         }
 }
 
+TEST(Engine, RobustDetectorKeepsItsPeriodThroughNoiseWhateverZCrossingsSays)
+{
+    TFixture f;
+    EXPECT_EQ(f.fx.PitchDetector(), pdAsParameters);
+    f.fx.SetPitchDetector(7);
+    EXPECT_EQ(f.fx.PitchDetector(), pdAsParameters) << "an unknown choice is the default";
+    f.fx.SetPitchDetector(pdRobust);
+    EXPECT_EQ(f.fx.PitchDetector(), pdRobust);
+    f.fx.SetParameter(piZeroCrossing, 1.0f);
+    f.fx.SetParameter(piTuning, 0.0f);
+
+    // One second of 150 Hz, then a second of loud noise, in blocks of the
+    // effect's block length; every point is looked at as its block ends.
+    constexpr int32_t Block = 2458;
+    std::vector<float> x = HarmonicTone(150.0, 44100, 18 * Block, 0.5);
+    uint32_t state = 1;
+    for (size_t i = x.size() / 2; i < x.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        x[i] = 0.4f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+    }
+    std::vector<float> tonePeriods;
+    std::vector<float> noisePeriods;
+    for (int32_t b = 0; b < 18; ++b)
+    {
+        f.fx.TransformInPlace(x.data() + b * Block, Block);
+        for (int32_t k = 1; k <= f.fx.PointCount(); ++k)
+        {
+            const tControlPoint& p = f.fx.ControlPoint(k);
+            ASSERT_GT(p.Level, 0.02f) << "every frame is loud enough to be analysed";
+            // The frame ends at the point; it starts 2048 samples before.
+            const int32_t end = b * Block + p.Position;
+            if (b >= 2 && end < 9 * Block)
+                tonePeriods.push_back(p.Period);
+            if (end - 2048 > 9 * Block)
+                noisePeriods.push_back(p.Period);
+        }
+    }
+    ASSERT_FALSE(tonePeriods.empty());
+    ASSERT_FALSE(noisePeriods.empty());
+    for (const float p : tonePeriods)
+        EXPECT_NEAR(p, 294.0f, 0.5f);
+    for (const float p : noisePeriods)
+        EXPECT_EQ(p, noisePeriods.front()) << "noise is unvoiced: the period stays";
+    EXPECT_NEAR(noisePeriods.front(), 294.0f, 0.5f);
+}
+
 } // namespace
 } // namespace quillorn
