@@ -12,7 +12,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     "clang-$clang_major" "clang-format-$clang_major" "libclang-rt-$clang_major-dev"
     g++-mingw-w64-i686 wine wine32:i386
-    libsndfile1-dev sox espeak-ng
+    libsndfile1-dev sox espeak-ng libsmf-dev
     fonts-wine fonts-liberation libfreetype-dev libstb-dev
     libpng-dev
     libx11-dev libxext-dev xvfb xauth xdotool xclip imagemagick x11-utils

@@ -20,11 +20,12 @@ TLv2Plugin* PluginOf(LV2_Handle handle)
     return static_cast<TLv2Plugin*>(handle);
 }
 
-LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*)
+LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const* features)
 {
     try
     {
-        return new TLv2Plugin(rate);
+        return new TLv2Plugin(rate, features);
     }
     catch (...)
     {

@@ -2,7 +2,9 @@
 // The ports of the Quillorn LV2 plug-in, by index: mono audio in and out,
 // then one control input per parameter in host index order (the scale as
 // twelve note toggles, A to Ab, in its place), the host's bypass switch
-// (lv2:enabled), then the control outputs. The
+// (lv2:enabled), then the control outputs, then the MIDI output of the notes
+// the effect hears and the four control inputs of its note follower (no
+// parameters of the effect). The
 // plug-in and the generator of its description both take the layout from
 // here, and the layout follows the parameter table. [any]
 
@@ -55,7 +57,14 @@ constexpr uint32_t PortPitch = PortLatency + 1;      // Hz, 0 when unvoiced
 constexpr uint32_t PortLevel = PortLatency + 2;      // input level 0..1
 constexpr uint32_t PortShortage = PortLatency + 3;   // short block length, 0 when none
 constexpr uint32_t PortCollecting = PortLatency + 4; // 1 while blocks are collected
-constexpr uint32_t PortCount = PortLatency + 5;
+
+// The notes: an atom sequence of MIDI events, and the follower's settings.
+constexpr uint32_t PortMidiOut = PortLatency + 5;
+constexpr uint32_t PortMinNote = PortLatency + 6;     // ms
+constexpr uint32_t PortHysteresis = PortLatency + 7;  // semitones
+constexpr uint32_t PortBendRange = PortLatency + 8;   // semitones
+constexpr uint32_t PortMidiChannel = PortLatency + 9; // 1..16
+constexpr uint32_t PortCount = PortLatency + 10;
 
 // The parameter whose control input port is port, or -1 for any other port.
 constexpr int32_t ParamOfPort(uint32_t port)

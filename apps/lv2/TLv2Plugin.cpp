@@ -2,18 +2,48 @@
 
 #include "params/FaceplateValue.h"
 
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace quillorn::lv2
 {
 
-TLv2Plugin::TLv2Plugin(double sampleRate) : FEffect(sampleRate) {}
+namespace
+{
+
+// A port value as a whole number in lo..hi; a value that is no number gives
+// fallback.
+int32_t WholeIn(float v, int32_t lo, int32_t hi, int32_t fallback) noexcept
+{
+    if (!std::isfinite(v))
+        return fallback;
+    return static_cast<int32_t>(
+        std::lrint(std::clamp(double(v), static_cast<double>(lo), static_cast<double>(hi))));
+}
+
+} // namespace
+
+TLv2Plugin::TLv2Plugin(double sampleRate, const LV2_Feature* const* features) : FEffect(sampleRate)
+{
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp((*f)->URI, LV2_URID__map) == 0 && (*f)->data != nullptr)
+        {
+            const auto* map = static_cast<const LV2_URID_Map*>((*f)->data);
+            FMidiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
+            FSequence = map->map(map->handle, LV2_ATOM__Sequence);
+        }
+}
 
 void TLv2Plugin::ConnectPort(uint32_t port, void* data) noexcept
 {
-    if (port < PortCount)
+    if (port == PortMidiOut)
+        FMidiOut = static_cast<LV2_Atom_Sequence*>(data);
+    else if (port < PortCount)
         FPorts[port] = static_cast<float*>(data);
 }
 
@@ -81,9 +111,81 @@ void TLv2Plugin::WriteOutputs() noexcept
     write(PortCollecting, FEffect.Collecting() ? 1.0f : 0.0f);
 }
 
+void TLv2Plugin::ApplyNoteSettings() noexcept
+{
+    if (FMidiEvent == 0)
+        return;
+    const tNoteFollowerSettings defaults;
+    tNoteFollowerSettings s = defaults;
+    const float minNote = ControlIn(PortMinNote);
+    const float hysteresis = ControlIn(PortHysteresis);
+    s.MinNoteMs =
+        FPorts[PortMinNote] != nullptr && std::isfinite(minNote) ? minNote : defaults.MinNoteMs;
+    s.Hysteresis = FPorts[PortHysteresis] != nullptr && std::isfinite(hysteresis)
+                       ? hysteresis
+                       : defaults.Hysteresis;
+    if (FPorts[PortBendRange] != nullptr)
+        s.BendRange = WholeIn(ControlIn(PortBendRange), tNoteFollowerSettings::BendRangeLowest,
+                              tNoteFollowerSettings::BendRangeHighest, defaults.BendRange);
+    if (FPorts[PortMidiChannel] != nullptr)
+        s.Channel = WholeIn(ControlIn(PortMidiChannel), tNoteFollowerSettings::ChannelLowest,
+                            tNoteFollowerSettings::ChannelHighest, defaults.Channel);
+    s = s.Clamped();
+    if (FNotesApplied && s == FNoteSettings)
+        return;
+    FNoteSettings = s;
+    FNotesApplied = true;
+    FEffect.SetNoteSettings(s);
+}
+
+bool TLv2Plugin::AppendMidi(const tMidiEvent& event, int32_t offset, uint32_t capacity) noexcept
+{
+    struct
+    {
+        LV2_Atom_Event Head;
+        uint8_t Data[3];
+    } e{};
+    e.Head.time.frames = offset;
+    e.Head.body.size = event.Size;
+    e.Head.body.type = FMidiEvent;
+    std::copy(event.Data.begin(), event.Data.begin() + event.Size, e.Data);
+    return lv2_atom_sequence_append_event(FMidiOut, capacity, &e.Head) != nullptr;
+}
+
+void TLv2Plugin::WriteMidi() noexcept
+{
+    if (FMidiOut == nullptr)
+        return;
+    // The host gives the space in the atom's size.
+    const uint32_t capacity = FMidiOut->atom.size;
+    FMidiOut->atom.type = FSequence;
+    FMidiOut->body.unit = 0; // times in frames
+    FMidiOut->body.pad = 0;
+    lv2_atom_sequence_clear(FMidiOut);
+    if (FMidiEvent == 0 || capacity < sizeof(LV2_Atom_Sequence_Body))
+        return;
+    if (FHasCarry)
+    {
+        if (!AppendMidi(FCarry, 0, capacity))
+            return;
+        FHasCarry = false;
+    }
+    tMidiEvent event;
+    int32_t offset = 0;
+    while (FEffect.NextMidiEvent(event, offset))
+        if (!AppendMidi(event, offset, capacity))
+        {
+            // The rest waits in the follower and comes next run.
+            FCarry = event;
+            FHasCarry = true;
+            return;
+        }
+}
+
 void TLv2Plugin::Run(uint32_t frames) noexcept
 {
     ApplyControls();
+    ApplyNoteSettings();
     const float* in = FPorts[PortAudioIn];
     float* out = FPorts[PortAudioOut];
     if (in != nullptr && out != nullptr)
@@ -93,6 +195,7 @@ void TLv2Plugin::Run(uint32_t frames) noexcept
         FEffect.Process(in, out, n);
     }
     WriteOutputs();
+    WriteMidi();
 }
 
 } // namespace quillorn::lv2

@@ -100,6 +100,7 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
     const int32_t preset = MatchingPreset(effect.Effect().Params());
     const std::string presetName = preset > 0 ? FactoryPresetName(preset) : std::string();
 
+    effect.SetNoteSettings(options.Midi.Follower);
     TLiveSession session(client, engine);
     std::unique_ptr<TLiveWindow> window;
     if (!options.NoWindow)
@@ -120,6 +121,9 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
         Say(advice);
     Say("input " + session.InputName() + ", outputs " + session.OutputName(0) + " and " +
         session.OutputName(1));
+    Say("notes on " + session.MidiName() + ", MIDI channel " +
+        std::to_string(options.Midi.Follower.Channel) + ", bend range " +
+        std::to_string(options.Midi.Follower.BendRange) + " semitones");
     if (options.Connect)
         for (const std::string& line : session.ConnectPhysical())
             Say(line);
@@ -170,6 +174,7 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
             if (window == nullptr)
                 poll(nullptr, 0, StatusIntervalMs);
         }
+        session.EndNotes();
         session.Stop();
         window.reset();
     }

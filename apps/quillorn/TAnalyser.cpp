@@ -15,8 +15,9 @@
 namespace quillorn
 {
 
-TAnalyser::TAnalyser(const TOptions& options, std::vector<TParameterWrite> writes)
-    : FOptions(options), FWrites(std::move(writes))
+TAnalyser::TAnalyser(const TOptions& options, std::vector<TParameterWrite> writes,
+                     TAnalysisListener* listener)
+    : FOptions(options), FWrites(std::move(writes)), FListener(listener)
 {
 }
 
@@ -64,6 +65,8 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
         input.Take(fileData.data(), n, mono.data());
         std::fill(mono.begin() + n, mono.end(), 0.0f);
         engine.Transform(mono.data(), block);
+        if (FListener)
+            FListener->Block(engine, blockStart);
         for (int32_t k = 1; k <= engine.PointCount(); ++k)
         {
             const tControlPoint& p = engine.ControlPoint(k);
@@ -83,6 +86,8 @@ std::vector<TAnalysisFrame> TAnalyser::Run()
             break;
     }
     reader.CheckComplete();
+    if (FListener)
+        FListener->Finish(engine, blockStart);
     engine.Stop();
     progress.Finish();
     for (const std::string& note : {input.Describe(), input.SilenceHint(), input.NonFiniteNote()})

@@ -6,6 +6,7 @@
 // this command drives the engine class directly, in fixed blocks of its block length. Thread: the
 // main thread.
 
+#include "TAnalysisListener.h"
 #include "TOptions.h"
 #include "TOutputFile.h"
 #include "TSettingsResolver.h"
@@ -29,7 +30,9 @@ struct TAnalysisFrame
 class TAnalyser
 {
 public:
-    TAnalyser(const TOptions& options, std::vector<TParameterWrite> writes);
+    // listener, if any, follows the analysis block by block.
+    TAnalyser(const TOptions& options, std::vector<TParameterWrite> writes,
+              TAnalysisListener* listener = nullptr);
 
     // Throws a TCliError on any failure.
     std::vector<TAnalysisFrame> Run();
@@ -48,6 +51,7 @@ private:
     const TOptions& FOptions;
     std::vector<TParameterWrite> FWrites;
     std::vector<std::string> FNotes;
+    TAnalysisListener* FListener = nullptr;
 };
 
 } // namespace quillorn

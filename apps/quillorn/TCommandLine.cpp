@@ -2,6 +2,7 @@
 
 #include "EffectFacts.h"
 #include "TCliError.h"
+#include "TMidiOptions.h"
 
 #include <charconv>
 #include <set>
@@ -28,10 +29,16 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         {"--block", true},   {"--sample-format", true}, {"--align", false},
         {"--library", true}, {"--quiet", false},        {"-q", false},
         {"--detector", true}};
-    static const std::vector<TOptionRule> analyse = {
-        {"--csv", true}, {"--preset", true},  {"--settings", true}, {"--settings-file", true},
-        {"--set", true}, {"--channel", true}, {"--mix", false},     {"--quiet", false},
-        {"-q", false},   {"--detector", true}};
+    static const std::vector<TOptionRule> analyse = []
+    {
+        std::vector<TOptionRule> rules = {
+            {"--csv", true}, {"--preset", true},  {"--settings", true}, {"--settings-file", true},
+            {"--set", true}, {"--channel", true}, {"--mix", false},     {"--quiet", false},
+            {"-q", false},   {"--detector", true}};
+        for (const TMidiOptions::TRule& r : TMidiOptions::Rules(true))
+            rules.push_back({r.Name, r.TakesValue});
+        return rules;
+    }();
     static const std::vector<TOptionRule> presets = {{"--text", false}};
     static const std::vector<TOptionRule> info = {{"--library", true},
                                                   {"--preset", true},
@@ -50,9 +57,16 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
     static const std::vector<TOptionRule> editor = {
         {"--library", true}, {"--preset", true}, {"--settings", true}, {"--settings-file", true},
         {"--set", true},     {"--quiet", false}, {"-q", false}};
-    static const std::vector<TOptionRule> live = {
-        {"--preset", true},     {"--settings", true}, {"--settings-file", true}, {"--set", true},
-        {"--no-window", false}, {"--connect", false}, {"--name", true},          {"--save", true}};
+    static const std::vector<TOptionRule> live = []
+    {
+        std::vector<TOptionRule> rules = {{"--preset", true},        {"--settings", true},
+                                          {"--settings-file", true}, {"--set", true},
+                                          {"--no-window", false},    {"--connect", false},
+                                          {"--name", true},          {"--save", true}};
+        for (const TMidiOptions::TRule& r : TMidiOptions::Rules(false))
+            rules.push_back({r.Name, r.TakesValue});
+        return rules;
+    }();
     static const std::vector<TOptionRule> none;
     if (command == "render")
         return render;
@@ -198,6 +212,8 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
         else if (!rule->TakesValue && inlineValue)
             throw UsageError("option " + name + " takes no value");
 
+        if ((o.Command == "analyse" || o.Command == "live") && TMidiOptions::Parse(name, value, o))
+            continue;
         if (name == "-o" || name == "--output")
         {
             if (seenOutput)
@@ -286,6 +302,7 @@ TOptions TCommandLine::Parse(const std::vector<std::string>& args)
     if (o.Mix && o.Channel > 0)
         throw UsageError("--channel and --mix: give one of them; the effect hears one channel or "
                          "the mix of all");
+    TMidiOptions::Check(o);
     return o;
 }
 
@@ -323,12 +340,14 @@ std::string TCommandLine::Usage()
       --library PATH           the plug-in library (default: next to the program)
       --quiet, -q              print nothing but errors
 
-  quillorn analyse IN [--csv FILE|-] [--preset ...] [--settings ...] [--set ...]
-                   [--channel N | --mix] [--detector D] [--quiet]
+  quillorn analyse IN [--csv FILE|-] [--midi FILE|- ...] [--preset ...]
+                   [--settings ...] [--set ...] [--channel N | --mix] [--detector D]
+                   [--quiet]
       What the effect hears: one CSV line per analysis frame with time (s),
       pitch (Hz, 0 when unvoiced), level (0..1) and period (samples), after
       scale snapping, with the chosen detector; then a summary.
-
+)" + TMidiOptions::Usage() +
+                       R"(
   quillorn live [--preset ...] [--settings ...] [--set ...] [--no-window]
                 [--connect] [--name NAME] [--save FILE]
       Plays the effect live as a JACK client: sing into its input "in" and
@@ -343,6 +362,9 @@ std::string TCommandLine::Usage()
                                the outputs to the first two playback ports
       --name NAME              the client's name (default quillorn)
       --save FILE              also write the settings text to FILE
+      The MIDI output "midi_out" plays the notes the effect hears, as late as
+      the sound; --min-note, --hysteresis, --bend-range and --midi-channel
+      set it as for analyse --midi.
 
   quillorn presets [--text]    the ten factory presets, with their settings texts
   quillorn info [--library PATH] [--preset ...] [--settings ...] [--set ...]

@@ -47,6 +47,8 @@ public:
     // positions count from the start of that block.
     int32_t PointCount() const;
     const tControlPoint& ControlPoint(int32_t i) const;
+    // The engine itself, for what follows its analysis (TMidiRecorder).
+    const tQuillorn& Effect() const noexcept { return *FEngine; }
 
 private:
     std::unique_ptr<tQuillorn> FEngine;

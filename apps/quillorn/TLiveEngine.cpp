@@ -66,6 +66,8 @@ void TLiveEngine::TakePendingBlock() noexcept
 void TLiveEngine::Process(const float* in, float* outLeft, float* outRight, int32_t n) noexcept
 {
     TakePendingBlock();
+    FPeriodStart = FEffect->StreamPosition();
+    FPeriodFrames = std::max(n, 0);
     float* work = FActive->Samples.get();
     const int32_t capacity = FActive->Frames;
     float peak = 0.0f;
@@ -97,6 +99,14 @@ void TLiveEngine::Process(const float* in, float* outLeft, float* outRight, int3
     FFrames.fetch_add(n, std::memory_order_relaxed);
     if (nonFinite > 0)
         FNonFinite.fetch_add(nonFinite, std::memory_order_relaxed);
+}
+
+bool TLiveEngine::NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept
+{
+    if (!FEffect->TakeMidiEvent(FPeriodStart + FPeriodFrames, event))
+        return false;
+    offset = static_cast<int32_t>(std::max<int64_t>(0, event.Time - FPeriodStart));
+    return true;
 }
 
 float TLiveEngine::TakeInputPeak() noexcept

@@ -62,6 +62,11 @@ public:
     // buffer of either. No lock, no allocation, no system call.
     void Process(const float* in, float* outLeft, float* outRight, int32_t n) noexcept;
 
+    // [audio] After Process: the next MIDI event of the notes the effect
+    // hears (once its note settings are given) among the frames of that
+    // period, with its offset into them (a late one at 0).
+    bool NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept;
+
     // [any] The largest input magnitude since the last call, and starts
     // anew.
     float TakeInputPeak() noexcept;
@@ -98,6 +103,9 @@ private:
     std::atomic<float> FPeak{0.0f};
     std::atomic<int64_t> FFrames{0};
     std::atomic<int64_t> FNonFinite{0};
+    // The effect's clock at the start of the last period, and its frames.
+    int64_t FPeriodStart = 0;
+    int32_t FPeriodFrames = 0;
 };
 
 } // namespace quillorn

@@ -2,6 +2,9 @@
 
 #include "TCliError.h"
 
+#include <jack/midiport.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -45,6 +48,7 @@ TLiveSession::TLiveSession(TJackClient& client, TLiveEngine& engine)
     FIn = Register("in", JackPortIsInput);
     FOut[0] = Register("out_1", JackPortIsOutput);
     FOut[1] = Register("out_2", JackPortIsOutput);
+    FMidiOut = Register("midi_out", JackPortIsOutput, JACK_DEFAULT_MIDI_TYPE);
     FPeriod.store(static_cast<int32_t>(jack_get_buffer_size(c)), std::memory_order_relaxed);
     if (jack_set_process_callback(c, OnProcess, this) != 0 ||
         jack_set_buffer_size_callback(c, OnBufferSize, this) != 0 ||
@@ -75,10 +79,18 @@ void TLiveSession::Stop() noexcept
         jack_deactivate(FClient.Handle());
 }
 
-jack_port_t* TLiveSession::Register(const char* name, unsigned long flags)
+void TLiveSession::EndNotes() noexcept
 {
-    jack_port_t* port =
-        jack_port_register(FClient.Handle(), name, JACK_DEFAULT_AUDIO_TYPE, flags, 0);
+    if (!FActive || ServerGone())
+        return;
+    FEndNotesAsked.store(true, std::memory_order_release);
+    for (int i = 0; i < 1000 && !FNotesEnded.load(std::memory_order_acquire) && !ServerGone(); ++i)
+        poll(nullptr, 0, 1);
+}
+
+jack_port_t* TLiveSession::Register(const char* name, unsigned long flags, const char* type)
+{
+    jack_port_t* port = jack_port_register(FClient.Handle(), name, type, flags, 0);
     if (port == nullptr)
         throw TCliError("the JACK server refused the port '" + FClient.Name() + ":" + name + "'");
     return port;
@@ -92,6 +104,11 @@ std::string TLiveSession::InputName() const
 std::string TLiveSession::OutputName(int32_t i) const
 {
     return jack_port_name(FOut[i == 0 ? 0 : 1]);
+}
+
+std::string TLiveSession::MidiName() const
+{
+    return jack_port_name(FMidiOut);
 }
 
 float TLiveSession::CpuLoad() const noexcept
@@ -149,8 +166,44 @@ int TLiveSession::OnProcess(jack_nframes_t frames, void* arg) noexcept
     const auto* in = static_cast<const float*>(jack_port_get_buffer(self->FIn, frames));
     auto* left = static_cast<float*>(jack_port_get_buffer(self->FOut[0], frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(self->FOut[1], frames));
+    // Stopping: the sounding note ends at this period's first frame.
+    const bool ending = self->FEndNotesAsked.load(std::memory_order_acquire) &&
+                        !self->FNotesEnded.load(std::memory_order_relaxed);
+    if (ending)
+        self->FEngine.Effect().EndNotes();
     self->FEngine.Process(in, left, right, static_cast<int32_t>(frames));
+    self->WriteMidi(frames);
+    if (ending)
+        self->FNotesEnded.store(true, std::memory_order_release);
     return 0;
+}
+
+void TLiveSession::WriteMidi(jack_nframes_t frames) noexcept
+{
+    void* buffer = jack_port_get_buffer(FMidiOut, frames);
+    jack_midi_clear_buffer(buffer);
+    auto write = [&](const tMidiEvent& e, int32_t offset)
+    {
+        const auto at = static_cast<jack_nframes_t>(
+            std::clamp<int64_t>(offset, 0, static_cast<int64_t>(frames) - 1));
+        return jack_midi_event_write(buffer, at, e.Data.data(), e.Size) == 0;
+    };
+    if (FHasCarry)
+    {
+        if (!write(FCarry, 0))
+            return;
+        FHasCarry = false;
+    }
+    tMidiEvent event;
+    int32_t offset = 0;
+    while (FEngine.NextMidiEvent(event, offset))
+        if (!write(event, offset))
+        {
+            // The rest waits in the follower and comes next period.
+            FCarry = event;
+            FHasCarry = true;
+            return;
+        }
 }
 
 int TLiveSession::OnBufferSize(jack_nframes_t frames, void* arg) noexcept
@@ -195,6 +248,7 @@ void TLiveSession::OnLatency(jack_latency_callback_mode_t mode, void* arg) noexc
         range.max += latency;
         for (jack_port_t* out : self->FOut)
             jack_port_set_latency_range(out, JackCaptureLatency, &range);
+        jack_port_set_latency_range(self->FMidiOut, JackCaptureLatency, &range);
     }
     else
     {

@@ -1,11 +1,14 @@
 #pragma once
 // TLiveSession: the engine of `quillorn live` as a running JACK client. It
 // registers one audio input ("in") and two audio outputs ("out_1", "out_2",
-// the mono result on both), sets the callbacks and activates the client; the
-// destructor deactivates it, so that nothing calls the engine afterwards.
+// the mono result on both), and a MIDI output ("midi_out") of the notes the
+// effect hears, as late as the sound; sets the callbacks and activates the
+// client; the destructor deactivates it, so that nothing calls the engine
+// afterwards.
 //
 // Callbacks, each on the thread JACK gives it:
-// - process (the audio thread): the ports' buffers through TLiveEngine.
+// - process (the audio thread): the ports' buffers through TLiveEngine, and
+//   the period's MIDI events into the MIDI port's buffer at their frames.
 // - buffer size (a notification thread, while no period runs): a work block
 //   of the new size, handed over by the engine.
 // - latency (a notification thread): the outputs' capture latency is the
@@ -62,6 +65,11 @@ public:
     // Why the session cannot go on, as a sentence part; empty while it can.
     std::string Ended() const;
 
+    std::string MidiName() const;
+
+    // Ends a sounding note on the MIDI output and waits (a second at most)
+    // for the period that sends its note-off: the first step of stopping.
+    void EndNotes() noexcept;
     // Deactivates the client: no callback runs after it returns.
     void Stop() noexcept;
 
@@ -73,13 +81,23 @@ private:
     static void OnLatency(jack_latency_callback_mode_t mode, void* arg) noexcept;
     static void OnShutdown(jack_status_t code, const char* reason, void* arg) noexcept;
 
-    jack_port_t* Register(const char* name, unsigned long flags);
+    jack_port_t* Register(const char* name, unsigned long flags,
+                          const char* type = JACK_DEFAULT_AUDIO_TYPE);
+    // [audio] The period's events into the MIDI port's buffer.
+    void WriteMidi(jack_nframes_t frames) noexcept;
 
     TJackClient& FClient;
     TLiveEngine& FEngine;
     jack_port_t* FIn = nullptr;
     jack_port_t* FOut[2] = {nullptr, nullptr};
+    jack_port_t* FMidiOut = nullptr;
     bool FActive = false;
+    // An event a full MIDI buffer could not take, sent first next period.
+    tMidiEvent FCarry{};
+    bool FHasCarry = false;
+    // The notes' end, asked by the main thread and done by a period.
+    std::atomic<bool> FEndNotesAsked{false};
+    std::atomic<bool> FNotesEnded{false};
 
     std::atomic<int64_t> FXruns{0};
     std::atomic<int32_t> FPeriod{0};

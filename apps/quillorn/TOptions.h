@@ -1,6 +1,8 @@
 #pragma once
 // What a command line asks for, as parsed by TCommandLine.
 
+#include "TMidiOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ struct TOptions
     std::string Type;    // render: --type EXT, the output type; empty: from OUT
     std::string Library; // --library PATH; empty: next to the program
     std::string Csv;     // analyse: --csv FILE ("-" for standard output)
+    TMidiOptions Midi;   // analyse: --midi FILE and the note follower's options
     std::vector<TSettingStep> Settings;
     int32_t BlockFrames = 512; // host block size, frames
     TSampleFormat SampleFormat = smpFloat32;

@@ -16,6 +16,7 @@
 #include "TCommandLine.h"
 #include "TEffectEngine.h"
 #include "TEffectInstance.h"
+#include "TMidiOutput.h"
 #include "TOutputFile.h"
 #include "TRenderer.h"
 #include "TSettingsResolver.h"
@@ -90,16 +91,26 @@ int Analyse(const TOptions& options)
         TRenderer::CheckDistinct(options.Input, options.Csv);
         csv = std::make_unique<TOutputFile>(options.Csv, "--csv");
     }
-    TAnalyser analyser(options, ResolveSettings(options));
+    std::unique_ptr<TMidiOutput> midi;
+    if (!options.Midi.Path.empty())
+        midi = std::make_unique<TMidiOutput>(options);
+    TAnalyser analyser(options, ResolveSettings(options), midi ? midi->Listener() : nullptr);
     const std::vector<TAnalysisFrame> frames = analyser.Run();
     std::string summary = TAnalysisSummary::Of(frames).Describe(options.Input);
     for (const std::string& note : analyser.Notes())
         summary += "\n  " + note;
     if (csv)
         TAnalyser::WriteCsv(frames, *csv);
-    // With the frames on standard output the summary goes to standard error.
+    if (midi)
+    {
+        midi->Write();
+        summary += "\n  " + midi->Describe();
+    }
+    // With the frames or the notes on standard output the summary goes to
+    // standard error.
     if (!options.Quiet)
-        std::fprintf(options.Csv == "-" ? stderr : stdout, "%s\n", summary.c_str());
+        std::fprintf(options.Csv == "-" || options.Midi.Path == "-" ? stderr : stdout, "%s\n",
+                     summary.c_str());
     return 0;
 }
 

@@ -45,6 +45,7 @@ tFixedLatencyEffect::tFixedLatencyEffect(double sampleRate)
     // The transform never sees more than one block at a time.
     FEffect->PrepareBuffers(FBlockLength);
     FChunk = std::make_unique<float[]>(static_cast<size_t>(FBlockLength));
+    FFollower = std::make_unique<tNoteFollower>();
     FDelay = std::make_unique<float[]>(static_cast<size_t>(FSpectralLag));
     FDry = std::make_unique<float[]>(static_cast<size_t>(Latency()));
     ResetStream();
@@ -59,6 +60,7 @@ tFixedLatencyEffect::~tFixedLatencyEffect()
 void tFixedLatencyEffect::ResetStream() noexcept
 {
     FFill = 0;
+    FBlockStart = FInputPos;
     FDelayPos = 0;
     std::fill(FDelay.get(), FDelay.get() + FSpectralLag, 0.0f);
     FDryPos = 0;
@@ -81,6 +83,8 @@ void tFixedLatencyEffect::Activate()
 void tFixedLatencyEffect::Deactivate()
 {
     ScopedFloatMode mode;
+    // The stream ends with what has come out so far.
+    FFollower->Stop(FInputPos);
     FEffect->StopTransform();
     ResetStream();
 }
@@ -116,6 +120,44 @@ void tFixedLatencyEffect::TakeBlockResults() noexcept
     FPitchHz.store(voiced ? static_cast<float>(FSampleRate / double(last.Period)) : 0.0f,
                    std::memory_order_relaxed);
     FInputLevel.store(last.Level, std::memory_order_relaxed);
+    // Bypassed, the effect plays nothing, and no notes either: a sounding
+    // one ends.
+    if (FFollowing && Bypassed())
+    {
+        if (!FNotesBypassed)
+            FFollower->Stop(FInputPos);
+        FNotesBypassed = true;
+    }
+    else if (FFollowing)
+    {
+        FNotesBypassed = false;
+        FFollower->Feed(tNoteFollower::LastBlockOf(fx, FBlockStart, Latency()));
+    }
+}
+
+void tFixedLatencyEffect::SetNoteSettings(const tNoteFollowerSettings& settings) noexcept
+{
+    FFollower->SetSettings(settings);
+    FFollowing = true;
+}
+
+bool tFixedLatencyEffect::TakeMidiEvent(int64_t before, tMidiEvent& event) noexcept
+{
+    return FFollower->Take(before, event);
+}
+
+void tFixedLatencyEffect::EndNotes() noexcept
+{
+    FFollower->Stop(FInputPos);
+    FFollowing = false;
+}
+
+bool tFixedLatencyEffect::NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept
+{
+    if (!FFollower->Take(FRunStart + FRunLength, event))
+        return false;
+    offset = static_cast<int32_t>(std::max<int64_t>(0, event.Time - FRunStart));
+    return true;
 }
 
 void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexcept
@@ -123,6 +165,8 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
     ScopedFloatMode mode;
     float* chunk = FChunk.get();
     float* delay = FDelay.get();
+    FRunStart = FInputPos;
+    FRunLength = std::max(n, 0);
     float* dry = FDry.get();
     const int32_t latency = Latency();
     const float target = Bypassed() ? 0.0f : 1.0f;
@@ -163,10 +207,12 @@ void tFixedLatencyEffect::Process(const float* in, float* out, int32_t n) noexce
         }
         pos += k;
         FFill += k;
+        FInputPos += k;
         if (FFill == FBlockLength)
         {
             FFill = 0;
             TakeBlockResults();
+            FBlockStart = FInputPos;
         }
     }
     FWetGain = wet;

@@ -21,12 +21,20 @@
 // collected) and the latest analysis: the tracked pitch in Hz, 0 when
 // unvoiced, and the input level 0..1, from the block's last control point.
 //
+// Once given note settings it also plays what it hears as MIDI (a
+// tNoteFollower fed with every processed block), timed like its output: after
+// each Process the events that fall into the samples it returned are taken
+// with NextMidiEvent. Its clock runs on across Deactivate and Activate, so
+// the note-off that a deactivation sends comes with the first samples of
+// the next stream. Bypassed, it ends a sounding note and plays none.
+//
 // Threads: construction, Activate and Deactivate on a set-up thread while no
 // Process runs; Process on one streaming thread at a time, allocation- and
 // lock-free; SetParameter and the status readers on any thread. Every call
 // into the engine runs in the library's floating-point mode. Units: samples
 // and Hz.
 
+#include "engine/tNoteFollower.h"
 #include "engine/tQuillorn.h"
 
 #include <atomic>
@@ -96,6 +104,22 @@ public:
     float PitchHz() const noexcept { return FPitchHz.load(std::memory_order_relaxed); }
     float InputLevel() const noexcept { return FInputLevel.load(std::memory_order_relaxed); }
 
+    // [audio] Turns the note follower on, or gives it new settings.
+    void SetNoteSettings(const tNoteFollowerSettings& settings) noexcept;
+    // [audio] After Process: the next MIDI event among the samples it
+    // returned, with its offset into them (an event that belonged before
+    // them, a note decided late, comes at offset 0). False when none is left.
+    bool NextMidiEvent(tMidiEvent& event, int32_t& offset) noexcept;
+    // [audio] The same for any stretch: the next event before output sample
+    // before, its time on the clock of StreamPosition.
+    bool TakeMidiEvent(int64_t before, tMidiEvent& event) noexcept;
+    // [audio] Samples returned since construction: the time of the next one.
+    int64_t StreamPosition() const noexcept { return FInputPos; }
+    // [audio] Ends a sounding note at StreamPosition and starts no more
+    // notes until SetNoteSettings is called again: for a host about to stop
+    // for good.
+    void EndNotes() noexcept;
+
     // [ui] The effect, for hosts that look inside and for tests.
     const tQuillorn& Effect() const noexcept { return *FEffect; }
     // [ui] The effect, for a host that connects an editor to it in-process
@@ -126,6 +150,17 @@ private:
     // The effect's share of the output, 0..1, moving towards the bypass's.
     float FWetGain = 1.0f;
     std::atomic<bool> FBypassed{false};
+
+    // The note follower and its clock: input samples since construction,
+    // where the block being collected began, and the samples the last
+    // Process returned (output side).
+    std::unique_ptr<tNoteFollower> FFollower;
+    bool FFollowing = false;
+    bool FNotesBypassed = false; // the notes were ended for a bypass
+    int64_t FInputPos = 0;
+    int64_t FBlockStart = 0;
+    int64_t FRunStart = 0;
+    int32_t FRunLength = 0;
 
     std::atomic<int32_t> FShortBlockLength{0};
     std::atomic<bool> FCollecting{false};

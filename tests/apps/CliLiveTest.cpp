@@ -10,6 +10,8 @@
 #include "TLoopPlayer.h"
 #include "TRecorder.h"
 #include "TSettingsResolver.h"
+#include "common/MidiNotes.h"
+#include "common/SungTones.h"
 #include "engine/tFixedLatencyEffect.h"
 
 #include <X11/Xlib.h>
@@ -511,6 +513,103 @@ TEST_F(LiveTest, RefusesANameInUse)
 
 // Without a server: one line that says how to start one, and no server
 // started behind the user's back.
+// The notes on the MIDI port, as jack_midi_dump (a client of the JACK
+// examples, started and stopped here by its process id) prints them: a sung
+// melody played in gives its notes, on the channel and with the bend range
+// asked for, each after the one before as in the melody; the program stopped
+// in the middle of a note ends it before its ports go.
+TEST_F(LiveTest, SendsTheNotesItHearsOnItsMidiPortAndEndsThemOnStopping)
+{
+    const std::vector<TMelodyNote> all = TestMelody();
+    const std::vector<TMelodyNote> melody(all.begin(), all.begin() + 5); // to G4, 3.9..5.0 s
+    const TMelodyTake take = SingMelody(melody, Rate, 8.0, 0.03);
+    TLoopPlayer player("live-midi-player", take.Samples);
+    ASSERT_TRUE(player.Ok());
+    Live = StartCli(
+        {"live", "--no-window", "--name", "live-midi", "--midi-channel", "3", "--bend-range", "12"},
+        Folder);
+    ASSERT_TRUE(WaitForPort("live-midi:midi_out")) << ReadText(Live.Err);
+    EXPECT_NE(ReadText(Live.Err).find("notes on live-midi:midi_out, MIDI channel 3, bend range 12"),
+              std::string::npos);
+
+    const fs::path dumped = File("dump.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dumped.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"stdbuf", "-oL", "jack_midi_dump", "-a", "live-midi-dump"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t dump = -1;
+    ASSERT_EQ(posix_spawnp(&dump, "stdbuf", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    auto stopDump = [&]
+    {
+        if (dump > 0)
+        {
+            kill(dump, SIGINT);
+            waitpid(dump, nullptr, 0);
+            dump = -1;
+        }
+    };
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i, std::this_thread::sleep_for(20ms))
+        ready = jack_port_by_name(Client, "live-midi-dump:input") != nullptr;
+    if (!ready)
+        stopDump();
+    ASSERT_TRUE(ready) << "jack_midi_dump did not start";
+    ASSERT_EQ(jack_connect(Client, "live-midi:midi_out", "live-midi-dump:input"), 0);
+    ASSERT_EQ(jack_connect(Client, player.Port().c_str(), "live-midi:in"), 0);
+
+    // Played until the middle of the last note has come out.
+    player.Start();
+    while (player.StartFrame() < 0)
+        std::this_thread::sleep_for(10ms);
+    const int32_t latency = tFixedLatencyEffect(Rate).Latency();
+    const auto until = static_cast<jack_nframes_t>(player.StartFrame() + Rate * 9 / 2 + latency);
+    while (static_cast<int32_t>(jack_frame_time(Client) - until) < 0)
+        std::this_thread::sleep_for(20ms);
+    const TRun run = End(SIGINT);
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    std::this_thread::sleep_for(200ms);
+    stopDump();
+
+    // Lines such as "  12345: 92 3e 55": a time in frames, then the bytes.
+    std::vector<TMidiMessage> messages;
+    std::istringstream lines(ReadText(dumped));
+    for (std::string line; std::getline(lines, line);)
+    {
+        long long time = 0;
+        unsigned a = 0, b = 0, c = 0;
+        if (std::sscanf(line.c_str(), " %lld: %x %x %x", &time, &a, &b, &c) == 4)
+            messages.push_back(
+                {time, static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c)});
+    }
+    const TPlayedStream s = ReadPlayed(messages);
+    EXPECT_TRUE(s.Faults.empty()) << s.Faults.front() << "\n" << ReadText(dumped);
+    ASSERT_EQ(s.Notes.size(), melody.size()) << ReadText(dumped);
+    for (size_t i = 0; i < melody.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
+        EXPECT_EQ(s.Notes[i].Channel, 2);
+        // Each onset after the first where the melody has it, to within a
+        // frame and three hops either way (a note decided a block late
+        // starts at that block's output).
+        const double apart = double(s.Notes[i].On - s.Notes[0].On) / Rate;
+        EXPECT_NEAR(apart, melody[i].Start - melody[0].Start, (2048.0 + 3.0 * 1280.0) / Rate);
+    }
+    ASSERT_GE(s.Controls.size(), 6u);
+    EXPECT_EQ(s.Controls[2].StatusByte, 0xB2);
+    EXPECT_EQ(s.Controls[2].Data2, 12);
+    // The last note was cut by the stop, not by the melody.
+    EXPECT_LT(double(s.Notes.back().Off - s.Notes.back().On) / Rate, melody.back().Length - 0.2);
+    EXPECT_TRUE(Ports("live-midi:").empty()) << "ports left behind";
+}
+
 TEST_F(CliTest, LiveWithoutAServerSaysHowToStartOne)
 {
     const std::string server = "quillorn-none-" + std::to_string(getpid());

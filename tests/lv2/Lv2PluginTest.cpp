@@ -5,7 +5,9 @@
 // reaches the effect as a host's SetParameter does.
 
 #include "Lv2PortLayout.h"
+#include "common/MidiNotes.h"
 #include "common/Signals.h"
+#include "common/SungTones.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 #include "params/FaceplateValue.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/midi/midi.h>
 #include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 #include <sndfile.h>
@@ -236,9 +240,42 @@ public:
         FInstance = lilv_plugin_instantiate(FPlugin, rate, features);
         ASSERT_NE(FInstance, nullptr);
         for (uint32_t p = 0; p < FControls.size(); ++p)
-            if (p != lv2::PortAudioIn && p != lv2::PortAudioOut)
+            if (p != lv2::PortAudioIn && p != lv2::PortAudioOut && p != lv2::PortMidiOut)
                 lilv_instance_connect_port(FInstance, p, &FControls[p]);
+        FMidi.assign(MidiCapacity / sizeof(uint64_t), 0);
+        lilv_instance_connect_port(FInstance, lv2::PortMidiOut, FMidi.data());
         lilv_instance_activate(FInstance);
+    }
+
+    void Activate() { lilv_instance_activate(FInstance); }
+    void Deactivate() { lilv_instance_deactivate(FInstance); }
+
+    // The MIDI events the plug-in has sent, at their samples on the output's
+    // timeline (the samples the host has run).
+    const std::vector<TMidiMessage>& Midi() const { return FMidiEvents; }
+    // Runs the plug-in on n samples of buffer (in place).
+    void Run(float* buffer, size_t n)
+    {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(FMidi.data());
+        // An output sequence: the host gives its space in the atom's size.
+        seq->atom.type = 0;
+        seq->atom.size = MidiCapacity - sizeof(LV2_Atom);
+        lilv_instance_connect_port(FInstance, lv2::PortAudioIn, buffer);
+        lilv_instance_connect_port(FInstance, lv2::PortAudioOut, buffer);
+        lilv_instance_run(FInstance, static_cast<uint32_t>(n));
+        EXPECT_EQ(seq->atom.type, FMap.map(this, LV2_ATOM__Sequence));
+        int64_t last = -1;
+        LV2_ATOM_SEQUENCE_FOREACH(seq, e)
+        {
+            EXPECT_EQ(e->body.type, FMap.map(this, LV2_MIDI__MidiEvent));
+            EXPECT_EQ(e->body.size, 3u);
+            EXPECT_GE(e->time.frames, last) << "in time order";
+            EXPECT_LT(e->time.frames, static_cast<int64_t>(n)) << "within the run";
+            last = e->time.frames;
+            const auto* data = reinterpret_cast<const uint8_t*>(e + 1);
+            FMidiEvents.push_back({FRunStart + e->time.frames, data[0], data[1], data[2]});
+        }
+        FRunStart += static_cast<int64_t>(n);
     }
 
     // Runs the input through in host blocks of the given sizes, repeated.
@@ -255,9 +292,7 @@ public:
                 beforeRun(pos);
             // In place, as hosts may do.
             std::copy(in.begin() + long(pos), in.begin() + long(pos + n), buffer.begin());
-            lilv_instance_connect_port(FInstance, lv2::PortAudioIn, buffer.data());
-            lilv_instance_connect_port(FInstance, lv2::PortAudioOut, buffer.data());
-            lilv_instance_run(FInstance, static_cast<uint32_t>(n));
+            Run(buffer.data(), n);
             std::copy(buffer.begin(), buffer.begin() + long(n), out.begin() + long(pos));
             pos += n;
         }
@@ -272,6 +307,10 @@ private:
     LV2_Feature FMapFeature{};
     std::map<std::string, LV2_URID> FUrids;
     std::vector<float> FControls;
+    static constexpr size_t MidiCapacity = 65536;
+    std::vector<uint64_t> FMidi; // 8-byte aligned, as atoms are
+    std::vector<TMidiMessage> FMidiEvents;
+    int64_t FRunStart = 0;
 };
 
 std::vector<float> Voice()
@@ -619,6 +658,175 @@ TEST(Lv2Ports, ChangesReachTheEffectAsSetParameterDoes)
     EXPECT_LT(pitch, 300.0f);
     EXPECT_GT(level, 0.1f);
     EXPECT_EQ(host.Control(lv2::PortPitch), 0.0f);
+}
+
+} // namespace
+} // namespace quillorn
+
+namespace quillorn
+{
+namespace
+{
+
+std::vector<TMidiMessage> Messages(const std::vector<tMidiEvent>& events)
+{
+    std::vector<TMidiMessage> m;
+    for (const tMidiEvent& e : events)
+        m.push_back({e.Time, e.Data[0], e.Data[1], e.Data[2]});
+    return m;
+}
+
+// A sung melody through our lilv host, in host blocks of changing sizes: the
+// MIDI port sends the melody's notes, as late as the sound (the reported
+// latency), the very events the fixed-latency effect's follower gives for
+// the same runs; a deactivation in the middle of a note ends it at the start
+// of the next run; the note ports set the channel and the bend range.
+TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
+{
+    const int32_t rate = 44100;
+    const std::vector<TMelodyNote> melody = TestMelody();
+    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
+    const std::vector<uint32_t> blocks = {512, 64, 3000, 1, 8192, 700};
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    host.Instantiate(rate);
+    host.Render(take.Samples, blocks);
+    const auto latency = static_cast<int64_t>(host.Control(lv2::PortLatency));
+    EXPECT_EQ(latency, 3098);
+    const TPlayedStream s = ReadPlayed(host.Midi());
+    EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
+    ASSERT_EQ(s.Notes.size(), melody.size());
+    double worst = 0.0, mean = 0.0;
+    for (size_t i = 0; i < melody.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
+        const double late = double(s.Notes[i].On - latency) / rate - melody[i].Start;
+        EXPECT_GE(late, 0.0);
+        worst = std::max(worst, late);
+        mean += late / double(melody.size());
+    }
+    std::printf("LV2 MIDI: %zu/%zu notes right, note-on after the onset and the latency %.1f ms "
+                "mean, %.1f ms at most\n",
+                s.Notes.size(), melody.size(), 1000.0 * mean, 1000.0 * worst);
+    // Live, a note can start no earlier than the output of the block that
+    // decides it: up to a block after its first frame, so a frame and three
+    // hops at most.
+    EXPECT_LE(worst, (2048.0 + 3.0 * 1280.0) / rate) << "a frame and three hops";
+    ASSERT_GE(s.Controls.size(), 6u);
+    EXPECT_EQ(s.Controls[2].Data2, 2) << "the default bend range";
+
+    // The same runs straight through the fixed-latency effect.
+    ScopedFloatMode mode;
+    tFixedLatencyEffect fx(rate);
+    fx.SetNoteSettings({});
+    fx.Activate();
+    std::vector<tMidiEvent> direct;
+    std::vector<float> buffer(8192);
+    int64_t start = 0;
+    for (size_t b = 0, pos = 0; pos < take.Samples.size(); ++b)
+    {
+        const size_t n = std::min<size_t>(blocks[b % blocks.size()], take.Samples.size() - pos);
+        fx.Process(take.Samples.data() + pos, buffer.data(), static_cast<int32_t>(n));
+        tMidiEvent e;
+        int32_t offset = 0;
+        while (fx.NextMidiEvent(e, offset))
+        {
+            e.Time = start + offset;
+            direct.push_back(e);
+        }
+        pos += n;
+        start += static_cast<int64_t>(n);
+    }
+    const std::vector<TMidiMessage> expected = Messages(direct);
+    ASSERT_EQ(host.Midi().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(host.Midi()[i].Time, expected[i].Time) << i;
+        EXPECT_EQ(host.Midi()[i].StatusByte, expected[i].StatusByte) << i;
+        EXPECT_EQ(host.Midi()[i].Data1, expected[i].Data1) << i;
+        EXPECT_EQ(host.Midi()[i].Data2, expected[i].Data2) << i;
+    }
+}
+
+TEST(Lv2Midi, DeactivationEndsTheNoteAndThePortsSetChannelAndRange)
+{
+    const int32_t rate = 48000;
+    TMelodyNote n;
+    n.Note = 62;
+    n.Start = 0.2;
+    n.Length = 3.0;
+    const TMelodyTake take = SingMelody({n}, rate, 3.5);
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    host.Control(host.PortIndex("midi_channel")) = 5.0f;
+    host.Control(host.PortIndex("bend_range")) = 12.0f;
+    host.Instantiate(rate);
+    // A second into the note, the host deactivates and starts again.
+    const size_t stopAt = static_cast<size_t>(1.5 * rate);
+    std::vector<float> first(take.Samples.begin(), take.Samples.begin() + long(stopAt));
+    host.Render(first, {1024});
+    ASSERT_EQ(ReadPlayed(host.Midi()).Notes.size(), 1u);
+    EXPECT_EQ(ReadPlayed(host.Midi()).Notes[0].Off, -1) << "still sounding";
+    host.Deactivate();
+    host.Activate();
+    std::vector<float> rest(take.Samples.begin() + long(stopAt), take.Samples.end());
+    host.Render(rest, {1024});
+    const TPlayedStream s = ReadPlayed(host.Midi());
+    EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
+    ASSERT_EQ(s.Notes.size(), 2u) << "the note, and the same note in the new stream";
+    EXPECT_EQ(s.Notes[0].Off, static_cast<int64_t>(stopAt)) << "at the first sample after";
+    for (const TPlayedNote& note : s.Notes)
+    {
+        EXPECT_EQ(note.Note, 62);
+        EXPECT_EQ(note.Channel, 4);
+    }
+    // Each stream tells its bend range first.
+    ASSERT_EQ(s.Controls.size(), 12u);
+    EXPECT_EQ(s.Controls[2].Data1, 6);
+    EXPECT_EQ(s.Controls[2].Data2, 12);
+    EXPECT_EQ(s.Controls[2].StatusByte, 0xB4);
+}
+
+} // namespace
+} // namespace quillorn
+
+namespace quillorn
+{
+namespace
+{
+
+// Bypassed, the plug-in plays no notes: a sounding one ends within a block,
+// and the next starts once the effect is back.
+TEST(Lv2Midi, BypassEndsTheNote)
+{
+    const int32_t rate = 44100;
+    TMelodyNote n;
+    n.Note = 67;
+    n.Start = 0.2;
+    n.Length = 3.5;
+    const TMelodyTake take = SingMelody({n}, rate, 4.0);
+    TLilvHost host;
+    ASSERT_NE(host.Plugin(), nullptr);
+    host.Instantiate(rate);
+    const size_t bypassAt = static_cast<size_t>(1.2 * rate);
+    const size_t backAt = static_cast<size_t>(2.2 * rate);
+    host.Render(take.Samples, {1024},
+                [&](size_t pos)
+                {
+                    if (pos >= bypassAt && pos < backAt)
+                        host.Control(host.PortIndex("enabled")) = 0.0f;
+                    else
+                        host.Control(host.PortIndex("enabled")) = 1.0f;
+                });
+    const TPlayedStream s = ReadPlayed(host.Midi());
+    EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
+    ASSERT_EQ(s.Notes.size(), 2u);
+    EXPECT_GE(s.Notes[0].Off, static_cast<int64_t>(bypassAt));
+    EXPECT_LE(s.Notes[0].Off, static_cast<int64_t>(bypassAt) + 2 * 2458 + 1024);
+    EXPECT_GE(s.Notes[1].On, static_cast<int64_t>(backAt));
+    for (const TPlayedNote& note : s.Notes)
+        EXPECT_EQ(note.Note, 67);
 }
 
 } // namespace

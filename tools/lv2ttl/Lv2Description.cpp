@@ -15,6 +15,7 @@
 
 #include "Lv2PortLayout.h"
 #include "QuillornProduct.h"
+#include "engine/tNoteFollowerSettings.h"
 #include "params/FaceplateValue.h"
 #include "params/FactoryPresets.h"
 #include "params/ParamTable.h"
@@ -39,13 +40,16 @@ namespace
 using namespace quillorn;
 using namespace quillorn::lv2;
 
-const char* const Prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+const char* const Prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                             "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                             "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
                              "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
-                             "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+                             "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                             "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // A Turtle string literal.
 std::string Quoted(const std::string& text)
@@ -289,6 +293,24 @@ void ControlOutput(std::ostream& out, uint32_t port, const char* symbol, const c
     out << "        lv2:name " << Quoted(name) << " ;\n" << extra << "    ]";
 }
 
+// A control input of the note follower: no parameter of the effect, in no
+// preset.
+void NoteInput(std::ostream& out, uint32_t port, const char* symbol, const char* name,
+               const std::string& defaultValue, const std::string& min, const std::string& max,
+               const char* unit, bool integer)
+{
+    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
+    out << "        lv2:index " << port << " ;\n        lv2:symbol " << Quoted(symbol) << " ;\n";
+    out << "        lv2:name " << Quoted(name) << " ;\n";
+    out << "        lv2:default " << defaultValue << " ;\n        lv2:minimum " << min
+        << " ;\n        lv2:maximum " << max << (unit != nullptr || integer ? " ;\n" : "\n");
+    if (unit != nullptr)
+        out << "        units:unit " << unit << (integer ? " ;\n" : "\n");
+    if (integer)
+        out << "        lv2:portProperty lv2:integer\n";
+    out << "    ]";
+}
+
 std::string UiDescription()
 {
     std::ostringstream out;
@@ -318,7 +340,7 @@ std::string PluginDescription(bool withUi)
                   "scale if you like, through a spectral morph, a swept resonant filter and an "
                   "output stage. Mono in, mono out.")
         << " ;\n";
-    out << "    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    out << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n";
     if (withUi)
         out << "    ui:ui <" << UiUri << "> ;\n";
     out << "    lv2:port\n";
@@ -361,6 +383,30 @@ std::string PluginDescription(bool withUi)
     ControlOutput(out, PortCollecting, "collecting", "Collecting blocks",
                   "        lv2:portProperty lv2:toggled ;\n"
                   "        lv2:minimum 0 ;\n        lv2:maximum 1\n");
+    out << " ,\n";
+    // The notes the effect hears, and the settings of their follower.
+    out << "    [\n        a lv2:OutputPort , atom:AtomPort ;\n"
+        << "        atom:bufferType atom:Sequence ;\n        atom:supports midi:MidiEvent ;\n"
+        << "        lv2:index " << PortMidiOut << " ;\n        lv2:symbol \"midi_out\" ;\n"
+        << "        lv2:name \"Notes out\" ;\n"
+        << "        rdfs:comment \"The notes the effect hears, with pitch bend, as late as its "
+           "sound\" ;\n"
+        << "        lv2:portProperty lv2:connectionOptional\n    ] ,\n";
+    const tNoteFollowerSettings d;
+    using TS = tNoteFollowerSettings;
+    NoteInput(out, PortMinNote, "note_min_length", "Note minimum length", Number(d.MinNoteMs),
+              Number(TS::MinNoteMsLowest), Number(TS::MinNoteMsHighest), "units:ms", false);
+    out << " ,\n";
+    NoteInput(out, PortHysteresis, "note_hysteresis", "Note hysteresis", Number(d.Hysteresis),
+              Number(TS::HysteresisLowest), Number(TS::HysteresisHighest), "units:semitone12TET",
+              false);
+    out << " ,\n";
+    NoteInput(out, PortBendRange, "bend_range", "Pitch-bend range", std::to_string(d.BendRange),
+              std::to_string(TS::BendRangeLowest), std::to_string(TS::BendRangeHighest),
+              "units:semitone12TET", true);
+    out << " ,\n";
+    NoteInput(out, PortMidiChannel, "midi_channel", "MIDI channel", std::to_string(d.Channel),
+              std::to_string(TS::ChannelLowest), std::to_string(TS::ChannelHighest), nullptr, true);
     out << " .\n";
     if (withUi)
         out << "\n" << UiDescription();
@@ -413,8 +459,10 @@ std::string Manifest(const std::string& binary, const std::string& uiBinary)
 
 void CheckSymbols()
 {
-    std::set<std::string> seen = {"in",    "out",   "enabled",     "latency",
-                                  "pitch", "level", "short_block", "collecting"};
+    std::set<std::string> seen = {
+        "in",          "out",        "enabled",  "latency",         "pitch",           "level",
+        "short_block", "collecting", "midi_out", "note_min_length", "note_hysteresis", "bend_range",
+        "midi_channel"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
