@@ -115,7 +115,7 @@ TSample ShadeKey(float x, float y, const TKeyLook& look, const TKeyFrame& frame)
     const TVec3 l = LightDirection();
     const float diffuse = Saturate(Dot(n, l));
     const float sheen = Dot(n, HalfVector());
-    const float spec = sheen > 0.0f ? PowI(sheen, 7) : 0.0f;
+    const float specular = sheen > 0.0f ? PowI(sheen, 7) : 0.0f;
 
     // Grain: a fine speckle per pixel and a softer mottle, both from the
     // key's own seed.
@@ -129,7 +129,7 @@ TSample ShadeKey(float x, float y, const TKeyLook& look, const TKeyFrame& frame)
     const float ld = LedDistance(x, y, frame.CentreY);
     const bool smooth = depth > Bevel + 0.75f && ld > 1.5f;
     const float light = (0.36f + 0.86f * diffuse) * frame.Brightness * (1.0f + grain);
-    TColour c = Rubber * light + Grey(255.0f) * (0.14f * spec * frame.Brightness);
+    TColour c = Rubber * light + Grey(255.0f) * (0.14f * specular * frame.Brightness);
 
     // LED: the lens in a thin dark bezel; a lit LED also tints the rubber.
     if (look.Lit && !look.Disabled)

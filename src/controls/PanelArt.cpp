@@ -186,9 +186,9 @@ TPicture PaintScrew()
             const float q = r / Head;
             const TVec3 n = Normalise({x / Head * 0.7f, y / Head * 0.7f, 1.0f - 0.25f * q * q});
             const float diffuse = Saturate(Dot(n, LightDirection()));
-            const float spec = PowI(Saturate(Dot(n, HalfVector())), 10);
+            const float specular = PowI(Saturate(Dot(n, HalfVector())), 10);
             TColour c = TColour{160.0f, 162.0f, 168.0f} * (0.4f + 0.72f * diffuse) +
-                        Grey(255.0f) * (0.3f * spec);
+                        Grey(255.0f) * (0.3f * specular);
             // Phillips cross: two slots, their far walls catching a little light.
             const float along = x * ax + y * ay;
             const float across = -x * ay + y * ax;
