@@ -75,16 +75,10 @@ void ProcessBlockBench(benchmark::State& state)
     state.SetLabel(bench::PresetLabel(preset));
 }
 
-// The transform as a host drives it: 512-frame stereo float blocks.
-void TransformBench(benchmark::State& state)
+// Streams a voice-like signal through the effect in stereo host blocks of 512
+// frames and reports the real-time factor.
+void StreamVoice(benchmark::State& state, tQuillorn& fx, int32_t rate, int preset)
 {
-    const int preset = static_cast<int>(state.range(0));
-    const int32_t rate = static_cast<int32_t>(state.range(1));
-    tQuillorn fx;
-    TWaveFormatEx format = Format(rate);
-    format.nChannels = 2;
-    fx.SetInputFormat(&format);
-    fx.LoadSettings(FactoryPresetText(preset));
     const std::vector<float> mono = VoiceLike(rate, rate * 4);
     constexpr int32_t Frames = 512;
     std::vector<float> data(2 * Frames);
@@ -105,6 +99,19 @@ void TransformBench(benchmark::State& state)
     state.SetLabel(bench::PresetLabel(preset));
 }
 
+// The transform as a host drives it: 512-frame stereo float blocks.
+void TransformBench(benchmark::State& state)
+{
+    const int preset = static_cast<int>(state.range(0));
+    const int32_t rate = static_cast<int32_t>(state.range(1));
+    tQuillorn fx;
+    TWaveFormatEx format = Format(rate);
+    format.nChannels = 2;
+    fx.SetInputFormat(&format);
+    fx.LoadSettings(FactoryPresetText(preset));
+    StreamVoice(state, fx, rate, preset);
+}
+
 // TransformBench with the detector chosen, whatever the preset's ZCrossings
 // says: 0 the autocorrelation mode, 1 the robust detector.
 void DetectorBench(benchmark::State& state)
@@ -119,24 +126,7 @@ void DetectorBench(benchmark::State& state)
     fx.LoadSettings(FactoryPresetText(preset));
     fx.SetParameter(piZeroCrossing, 0.0f);
     fx.SetPitchDetector(robust ? pdRobust : pdAsParameters);
-    const std::vector<float> mono = VoiceLike(rate, rate * 4);
-    constexpr int32_t Frames = 512;
-    std::vector<float> data(2 * Frames);
-    size_t pos = 0;
-    for (auto _ : state)
-    {
-        if (pos + Frames > mono.size())
-            pos = 0;
-        for (int32_t i = 0; i < Frames; ++i)
-            data[static_cast<size_t>(2 * i)] = data[static_cast<size_t>(2 * i + 1)] =
-                mono[pos + static_cast<size_t>(i)];
-        fx.TransformInPlace(data.data(), Frames);
-        benchmark::DoNotOptimize(data[0]);
-        pos += Frames;
-    }
-    state.counters["realtime_x"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * Frames / rate, benchmark::Counter::kIsRate);
-    state.SetLabel(bench::PresetLabel(preset));
+    StreamVoice(state, fx, rate, preset);
 }
 
 void Presets(benchmark::internal::Benchmark* b)
