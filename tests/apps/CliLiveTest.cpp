@@ -271,8 +271,9 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     // program had played silence for some periods before the onset: the
     // effect's collecting block was then partly filled, by an even number
     // of samples below the block length, which is the one unknown. The first
-    // sound tells it nearly: the block holding the onset comes out at the
-    // latency less that number.
+    // sound gives a guess at it (sound begins near the latency after the
+    // voice, less that number); every even number is tried, nearest the
+    // guess first.
     const std::vector<float> recorded = recorder.From(onset, count);
     ASSERT_EQ(recorded.size(), count);
     // Silence comes out as a constant of about 1e-16 (the effect's guard
@@ -312,8 +313,12 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     const std::vector<float> offline =
         Offline(writes, silence + static_cast<size_t>(found), voice, count);
     EXPECT_EQ(Agreeing(offline, recorded), count) << "the recording parts from the effect";
-    // No sound before the block that holds the onset comes out.
-    EXPECT_GE(first, voiceStart + static_cast<size_t>(latency - found));
+    // No sound before the block that holds the voice's first sample comes
+    // out: with found samples collected at the onset, blocks start at
+    // onset - found + k x blockLength.
+    const size_t voiceBlock =
+        voiceStart - (voiceStart + static_cast<size_t>(found)) % static_cast<size_t>(blockLength);
+    EXPECT_GE(first, voiceBlock + static_cast<size_t>(latency));
 
     // The pitch follows the voice's, one latency later.
     TAudio in{Rate, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}};
