@@ -1,13 +1,14 @@
 // The LV2 bundle as hosts see it: the LV2 tools accept it, a host built on
 // lilv (here, and lv2file) renders every factory preset exactly as
 // `quillorn render --align` does once the reported latency is dropped, the
-// latency port tells the delay that the output really has, and a port change
-// reaches the effect as a host's SetParameter does.
+// latency port tells the delay that the output really has, a port change
+// reaches the effect as a host's SetParameter does, and the detector port
+// chooses the effect's pitch detector.
 
 #include "Lv2PortLayout.h"
 #include "common/MidiNotes.h"
 #include "common/Signals.h"
-#include "common/SungTones.h"
+#include "common/TSungVoice.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 #include "params/FaceplateValue.h"
@@ -348,6 +349,10 @@ TEST(Lv2Bundle, Lv2InfoShowsTheTenPresetsAndTheLatency)
         EXPECT_NE(run.Output.find("         " + FactoryPresetName(i) + "\n"), std::string::npos)
             << FactoryPresetName(i);
     EXPECT_NE(run.Output.find("Symbol:      middle_a"), std::string::npos);
+    // The detector's two choices, by name.
+    EXPECT_NE(run.Output.find("Symbol:      detector"), std::string::npos);
+    for (const TPitchDetector d : {pdAsParameters, pdRobust})
+        EXPECT_NE(run.Output.find(PitchDetectorName(d)), std::string::npos) << run.Output;
 }
 
 TEST(Lv2Bundle, EachBinaryExportsOnlyItsDescriptor)
@@ -668,6 +673,75 @@ namespace quillorn
 namespace
 {
 
+// The detector port, outside the parameters and the presets: at 1 the
+// plug-in plays what the fixed-latency effect plays with the robust detector,
+// at 0 (its default, and where a session or preset of the older ports leaves
+// it) the one that ZCrossings picks; a change between runs takes effect as
+// SetPitchDetector between two Process calls does; a value that is no number
+// gives the default, one beyond the range its end.
+TEST(Lv2Detector, ThePortChoosesThePitchDetector)
+{
+    const int32_t rate = 48000;
+    // A low voice, which the autocorrelation reads at a formant harmonic.
+    const TSungVoice choir = TSungVoice::Choir().front();
+    const std::vector<float> in =
+        TSungVoice("low", choir.Singer(), TSungVoice::Phrase(90.0, 110.0, 5, 3))
+            .Render(rate)
+            .Samples;
+    const size_t at = 60000; // a run boundary of the host's blocks below
+    struct TCase
+    {
+        float Before, After; // port values
+        TPitchDetector ExpectBefore, ExpectAfter;
+    };
+    const TCase cases[] = {{0.0f, 0.0f, pdAsParameters, pdAsParameters},
+                           {1.0f, 1.0f, pdRobust, pdRobust},
+                           {0.0f, 1.0f, pdAsParameters, pdRobust},
+                           {NAN, 7.0f, pdAsParameters, pdRobust}};
+    std::vector<std::vector<float>> outputs;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Before << " then " << c.After);
+        TLilvHost host;
+        ASSERT_NE(host.Plugin(), nullptr);
+        EXPECT_EQ(host.PortIndex("detector"), lv2::PortDetector);
+        EXPECT_EQ(host.Control(lv2::PortDetector), 0.0f) << "the default";
+        host.Control(lv2::PortDetector) = c.Before;
+        // A preset leaves the detector as it is.
+        host.ApplyPreset(std::string(lv2::PresetUriPrefix) + "1");
+        host.Instantiate(rate);
+        const std::vector<float> out = host.Render(in, {1000},
+                                                   [&](size_t pos)
+                                                   {
+                                                       if (pos == at)
+                                                           host.Control(lv2::PortDetector) =
+                                                               c.After;
+                                                   });
+        ScopedFloatMode mode;
+        tFixedLatencyEffect fx(rate);
+        fx.Activate();
+        std::vector<float> expected(in.size());
+        fx.Effect().SetPitchDetector(c.ExpectBefore);
+        fx.Process(in.data(), expected.data(), static_cast<int32_t>(at));
+        fx.Effect().SetPitchDetector(c.ExpectAfter);
+        fx.Process(in.data() + at, expected.data() + at, static_cast<int32_t>(in.size() - at));
+        EXPECT_EQ(Mismatches(out, expected, 0), 0u);
+        outputs.push_back(out);
+    }
+    // The two detectors hear the voice differently.
+    EXPECT_GT(Mismatches(outputs[0], outputs[1], 0), in.size() / 2);
+}
+
+// One note of the melody's singer, an "ah" without vibrato.
+TSungVoice HeldNote(double midiNote, double start, double length)
+{
+    TSungNote n;
+    n.Frequency = TSungVoice::NoteFrequency(midiNote);
+    n.Start = start;
+    n.Length = length;
+    return TSungVoice("held", TSungVoice::Melody().Singer(), {n});
+}
+
 std::vector<TMidiMessage> Messages(const std::vector<tMidiEvent>& events)
 {
     std::vector<TMidiMessage> m;
@@ -684,8 +758,9 @@ std::vector<TMidiMessage> Messages(const std::vector<tMidiEvent>& events)
 TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
 {
     const int32_t rate = 44100;
-    const std::vector<TMelodyNote> melody = TestMelody();
-    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
+    const TSungVoice sung = TSungVoice::Melody();
+    const std::vector<TSungNote>& melody = sung.Notes();
+    const TSungTake take = sung.Render(rate);
     const std::vector<uint32_t> blocks = {512, 64, 3000, 1, 8192, 700};
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
@@ -700,7 +775,8 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
     for (size_t i = 0; i < melody.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
+        EXPECT_EQ(s.Notes[i].Note,
+                  static_cast<int32_t>(std::lrint(TSungVoice::NoteNumber(melody[i].Frequency))));
         const double late = double(s.Notes[i].On - latency) / rate - melody[i].Start;
         EXPECT_GE(late, 0.0);
         worst = std::max(worst, late);
@@ -752,11 +828,7 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
 TEST(Lv2Midi, DeactivationEndsTheNoteAndThePortsSetChannelAndRange)
 {
     const int32_t rate = 48000;
-    TMelodyNote n;
-    n.Note = 62;
-    n.Start = 0.2;
-    n.Length = 3.0;
-    const TMelodyTake take = SingMelody({n}, rate, 3.5);
+    const TSungTake take = HeldNote(62, 0.2, 3.0).Render(rate);
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
     host.Control(host.PortIndex("midi_channel")) = 5.0f;
@@ -801,11 +873,7 @@ namespace
 TEST(Lv2Midi, BypassEndsTheNote)
 {
     const int32_t rate = 44100;
-    TMelodyNote n;
-    n.Note = 67;
-    n.Start = 0.2;
-    n.Length = 3.5;
-    const TMelodyTake take = SingMelody({n}, rate, 4.0);
+    const TSungTake take = HeldNote(67, 0.2, 3.5).Render(rate);
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
     host.Instantiate(rate);
