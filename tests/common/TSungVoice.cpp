@@ -287,7 +287,8 @@ TSungTake TSungVoice::Render(int32_t sampleRate) const
                 for (int k = 1; k <= harmonics; ++k)
                 {
                     amplitude[static_cast<size_t>(k)] = HarmonicAmplitude(timbre, k, f0);
-                    if (k == 1 && FSinger.FundamentalDb != 0.0)
+                    if (k == 1 && FSinger.FundamentalDb != 0.0 && timbre != tmWeakFundamental &&
+                        timbre != tmStrongSecond)
                         amplitude[1] *= std::pow(10.0, FSinger.FundamentalDb / 20.0);
                     power +=
                         0.5 * amplitude[static_cast<size_t>(k)] * amplitude[static_cast<size_t>(k)];
@@ -369,10 +370,13 @@ TSungVoice TSungVoice::Melody()
     singer.VibratoCents = 0.0;
     singer.VibratoDelay = 0.05;
     singer.DriftCents = 0.0;
-    // Breath scarcely heard under the notes, so that the voice falls silent
-    // between notes that follow at once; loud in the rests.
     singer.Level = 0.13;
+    // A chest voice: the fundamental strong, as the detectors expect of the
+    // vowels.
     singer.FundamentalDb = 6.0;
+    // Breath scarcely heard under the notes, so that the voice falls silent
+    // between notes that follow at once, and loud in the rests (0.03 RMS at
+    // the peak of a rest).
     singer.BreathDb = -42.0;
     singer.RestSwell = 30.0;
     singer.Seed = 1;

@@ -8,8 +8,9 @@
 // harmonic of the pitch below 8 kHz (and below 0.45 of the rate), weighted by
 // a vowel's formants and a falling source, plus breath noise throughout,
 // louder between notes. A note may take a timbre, a vibrato and a level of
-// its own instead of the singer's. The phase of every harmonic advances sample by sample
-// by the very pitch written as truth, so the truth is exact at any rate.
+// its own instead of the singer's. The phase of every harmonic advances sample
+// by sample by the very pitch written as truth, so the truth is exact at any
+// rate.
 // Deterministic for given settings. Units: seconds, Hz, cents.
 
 #include <cstdint>
@@ -58,12 +59,13 @@ struct TSinger
     double VibratoDelay = 0.2;  // s after a note's start before the vibrato grows in
     double DriftCents = 6.0;    // slow wander of the pitch, peak
     double BreathDb = -28.0;    // breath noise against the voice, during notes
+    double Level = 0.25;        // RMS of the voice while a note is held
+    uint32_t Seed = 1;          // phases of the wander, the noise
     // Between notes the breath swells, to 1 + RestSwell times its level in
     // the middle of a rest.
     double RestSwell = 1.5;
-    double Level = 0.25;        // RMS of the voice while a note is held
-    double FundamentalDb = 0.0; // the fundamental against the timbre's
-    uint32_t Seed = 1;          // phases of the wander, the noise
+    // The fundamental against the vowel's (not for the timbres that set it).
+    double FundamentalDb = 0.0;
 };
 
 struct TSungTake
