@@ -152,6 +152,14 @@ public:
             return it->second;
         };
         FMapFeature = {LV2_URID__map, &FMap};
+        FUnmap.handle = this;
+        FUnmap.unmap = [](LV2_URID_Unmap_Handle h, LV2_URID urid) -> const char*
+        {
+            for (const auto& [name, id] : static_cast<TLilvHost*>(h)->FUrids)
+                if (id == urid)
+                    return name.c_str();
+            return nullptr;
+        };
         if (FPlugin != nullptr)
         {
             FControls.resize(lilv_plugin_get_num_ports(FPlugin), 0.0f);
@@ -206,6 +214,48 @@ public:
         LilvState* state = lilv_state_new_from_world(FWorld, &FMap, node);
         lilv_node_free(node);
         ASSERT_NE(state, nullptr) << uri;
+        Restore(state);
+        lilv_state_free(state);
+    }
+
+    // A session's text, as a lilv host saves the plug-in's state: the
+    // control inputs' values by symbol.
+    std::string SessionText()
+    {
+        LilvState* state = lilv_state_new_from_instance(
+            FPlugin, FInstance, &FMap, nullptr, nullptr, nullptr, nullptr,
+            [](const char* symbol, void* data, uint32_t* size, uint32_t* type) -> const void*
+            {
+                auto* self = static_cast<TLilvHost*>(data);
+                const uint32_t port = self->PortIndex(symbol);
+                if (port >= self->FControls.size())
+                    return nullptr;
+                *size = sizeof(float);
+                *type = self->FMap.map(self, LV2_ATOM__Float);
+                return &self->FControls[port];
+            },
+            this, 0, nullptr);
+        if (state == nullptr)
+            return "";
+        char* text = lilv_state_to_string(FWorld, &FMap, &FUnmap, state,
+                                          "urn:quillorn:test:session", nullptr);
+        lilv_state_free(state);
+        const std::string out = text != nullptr ? text : "";
+        lilv_free(text);
+        return out;
+    }
+
+    // Sets the control ports to the values of a session's text.
+    void RestoreSession(const std::string& text)
+    {
+        LilvState* state = lilv_state_new_from_string(FWorld, &FMap, text.c_str());
+        ASSERT_NE(state, nullptr) << text;
+        Restore(state);
+        lilv_state_free(state);
+    }
+
+    void Restore(const LilvState* state)
+    {
         lilv_state_restore(
             state, nullptr,
             [](const char* symbol, void* data, const void* value, uint32_t, uint32_t type)
@@ -222,7 +272,6 @@ public:
                     self->FControls[port] = static_cast<float>(*static_cast<const int32_t*>(value));
             },
             this, 0, nullptr);
-        lilv_state_free(state);
     }
 
     uint32_t PortIndex(const char* symbol) const
@@ -305,6 +354,7 @@ private:
     const LilvPlugin* FPlugin = nullptr;
     LilvInstance* FInstance = nullptr;
     LV2_URID_Map FMap{};
+    LV2_URID_Unmap FUnmap{};
     LV2_Feature FMapFeature{};
     std::map<std::string, LV2_URID> FUrids;
     std::vector<float> FControls;
@@ -730,6 +780,41 @@ TEST(Lv2Detector, ThePortChoosesThePitchDetector)
     }
     // The two detectors hear the voice differently.
     EXPECT_GT(Mismatches(outputs[0], outputs[1], 0), in.size() / 2);
+}
+
+// A session saved by a lilv host holds the detector with the parameters and
+// brings it back; a session saved before the port existed (its ports by
+// symbol, none of them the detector) loads as before, the detector at its
+// default.
+TEST(Lv2Detector, SessionsKeepItAndOlderSessionsLoad)
+{
+    TLilvHost saving;
+    ASSERT_NE(saving.Plugin(), nullptr);
+    saving.Control(lv2::PortDetector) = 1.0f;
+    saving.Control(saving.PortIndex("middle_a")) = 443.0f;
+    saving.Instantiate(48000);
+    const std::string session = saving.SessionText();
+    EXPECT_NE(session.find("\"detector\""), std::string::npos) << session;
+
+    TLilvHost loading;
+    loading.RestoreSession(session);
+    EXPECT_EQ(loading.Control(lv2::PortDetector), 1.0f);
+    EXPECT_EQ(loading.Control(loading.PortIndex("middle_a")), 443.0f);
+
+    const std::string older = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "<urn:quillorn:test:older>\n"
+                              "    a pset:Preset ;\n"
+                              "    lv2:appliesTo <" +
+                              std::string(lv2::PluginUri) +
+                              "> ;\n"
+                              "    lv2:port [ lv2:symbol \"middle_a\" ; pset:value 442.0 ] ,\n"
+                              "        [ lv2:symbol \"midi_channel\" ; pset:value 5.0 ] .\n";
+    TLilvHost old;
+    old.RestoreSession(older);
+    EXPECT_EQ(old.Control(lv2::PortDetector), 0.0f);
+    EXPECT_EQ(old.Control(old.PortIndex("middle_a")), 442.0f);
+    EXPECT_EQ(old.Control(lv2::PortMidiChannel), 5.0f);
 }
 
 // One note of the melody's singer, an "ah" without vibrato.
