@@ -141,7 +141,8 @@ TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
 TEST_F(CliMidiTest, TheAnalysisSettingsAndTheFollowersOptionsApply)
 {
     // Sung a little sharp, with the tuning on in C major: the scale's notes
-    // and no bend within them; on channel 10 with a range of 12 semitones, told as such.
+    // and no bend within them; on channel 10 with a range of 12 semitones,
+    // told as such.
     std::vector<TSungNote> melody = TSungVoice::Melody().Notes();
     for (TSungNote& n : melody)
     {

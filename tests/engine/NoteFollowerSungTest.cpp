@@ -259,8 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, SungMelody, ::testing::Values(44100, 48000));
 TEST(SungTones, BendsFollowTheSungVibrato)
 {
     // A long note with vibrato of half a semitone at 5.5 Hz: the bends follow
-    // the written pitch as a frame of the effect sees it, its mean over the
-    // frame, with the frame's window moved by a lag that is searched for.
+    // the sung pitch (the take's truth) as a frame of the effect sees it, its
+    // mean over the frame, with the frame's window moved by a lag that is
+    // searched for.
     const int32_t rate = 44100;
     TSinger singer = TSungVoice::Melody().Singer();
     singer.Timbre = tmRoundVowel;
@@ -365,9 +366,9 @@ TEST(SungTones, TuningGivesTheScaleNotes)
                   f, rate);
         const int32_t offset =
             8192 + static_cast<int32_t>(std::lrint(std::log2(middleA / 440.0) * 6.0 * 8192.0));
-        // Every bend of a frame that lies wholly inside one sung note; a
-        // frame across two notes that follow at once hears a mixture, and
-        // may be bent by what it heard.
+        // A frame wholly inside one sung note is bent by middle A's distance
+        // alone; a frame across two notes that follow at once hears a
+        // mixture, and may be bent by what it heard.
         int32_t across = 0;
         for (const TBendPoint& b : f.Played.Bends)
         {
