@@ -3,10 +3,12 @@
 // then one control input per parameter in host index order (the scale as
 // twelve note toggles, A to Ab, in its place), the host's bypass switch
 // (lv2:enabled), then the control outputs, then the MIDI output of the notes
-// the effect hears and the four control inputs of its note follower (no
-// parameters of the effect). The
-// plug-in and the generator of its description both take the layout from
-// here, and the layout follows the parameter table. [any]
+// the effect hears and the four control inputs of its note follower, then the
+// choice of pitch detector (none of them parameters of the effect). Ports
+// added later come at the end, so that a session saved with an older layout
+// finds every port it knows where it was. The plug-in and the generator of
+// its description both take the layout from here, and the layout follows the
+// parameter table. [any]
 
 #include "params/NoteSet.h"
 #include "params/ParamTable.h"
@@ -64,7 +66,11 @@ constexpr uint32_t PortMinNote = PortLatency + 6;     // ms
 constexpr uint32_t PortHysteresis = PortLatency + 7;  // semitones
 constexpr uint32_t PortBendRange = PortLatency + 8;   // semitones
 constexpr uint32_t PortMidiChannel = PortLatency + 9; // 1..16
-constexpr uint32_t PortCount = PortLatency + 10;
+
+// The pitch detector, a TPitchDetector: 0 as the ZCrossings parameter says,
+// 1 the robust one.
+constexpr uint32_t PortDetector = PortLatency + 10;
+constexpr uint32_t PortCount = PortLatency + 11;
 
 // The parameter whose control input port is port, or -1 for any other port.
 constexpr int32_t ParamOfPort(uint32_t port)
@@ -77,5 +83,8 @@ constexpr int32_t ParamOfPort(uint32_t port)
 
 static_assert(ParamPort(ParamCount) == FirstControlPort + ParamCount - 1 + NoteCount);
 static_assert(ParamOfPort(ScaleNotePort(11)) == piScaleStr && ParamOfPort(PortLatency) == -1);
+// The indices that sessions and presets already hold.
+static_assert(PortEnabled == 39 && PortLatency == 40 && PortMidiOut == 45 &&
+              PortMidiChannel == 49 && PortDetector == 50);
 
 } // namespace quillorn::lv2

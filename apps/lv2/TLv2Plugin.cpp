@@ -138,6 +138,19 @@ void TLv2Plugin::ApplyNoteSettings() noexcept
     FEffect.SetNoteSettings(s);
 }
 
+void TLv2Plugin::ApplyDetector() noexcept
+{
+    const int32_t detector =
+        FPorts[PortDetector] != nullptr
+            ? WholeIn(ControlIn(PortDetector), 0, PitchDetectorCount - 1, pdAsParameters)
+            : pdAsParameters;
+    if (detector == FDetector)
+        return;
+    FDetector = detector;
+    // An atomic store: the effect reads it at the start of its next block.
+    FEffect.Effect().SetPitchDetector(detector);
+}
+
 bool TLv2Plugin::AppendMidi(const tMidiEvent& event, int32_t offset, uint32_t capacity) noexcept
 {
     struct
@@ -186,6 +199,7 @@ void TLv2Plugin::Run(uint32_t frames) noexcept
 {
     ApplyControls();
     ApplyNoteSettings();
+    ApplyDetector();
     const float* in = FPorts[PortAudioIn];
     float* out = FPorts[PortAudioOut];
     if (in != nullptr && out != nullptr)

@@ -9,6 +9,9 @@
 // the notes the effect hears (tFixedLatencyEffect's note follower, with the
 // settings of the four note ports), at the frames of the run whose samples
 // they belong to; it needs the host's URID map, without which it stays empty.
+// The detector port chooses the effect's pitch detector (tQuillorn's
+// SetPitchDetector), outside the parameters: unconnected, or at a value that
+// is no number, the one the ZCrossings parameter picks.
 //
 // Threads, as LV2 gives them: construction, Activate, Deactivate and
 // destruction on the host's set-up thread (the instantiation class);
@@ -43,6 +46,7 @@ private:
     void ApplyControls() noexcept;
     void WriteOutputs() noexcept;
     void ApplyNoteSettings() noexcept;
+    void ApplyDetector() noexcept;
     void WriteMidi() noexcept;
     // Appends one event to the MIDI output; false when it is full.
     bool AppendMidi(const tMidiEvent& event, int32_t offset, uint32_t capacity) noexcept;
@@ -60,6 +64,8 @@ private:
     LV2_URID FSequence = 0;
     tNoteFollowerSettings FNoteSettings;
     bool FNotesApplied = false;
+    // The detector as last given to the effect; -1 before the first run.
+    int32_t FDetector = -1;
     // An event the full output could not take, sent first next run.
     tMidiEvent FCarry{};
     bool FHasCarry = false;

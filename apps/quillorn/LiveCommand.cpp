@@ -97,6 +97,8 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
     tFixedLatencyEffect& effect = engine.Effect();
     for (const TParameterWrite& w : writes)
         effect.SetParameter(w.Index, w.Value);
+    // Beside the parameters: not in the settings printed at the end.
+    effect.Effect().SetPitchDetector(options.RobustDetector ? pdRobust : pdAsParameters);
     const int32_t preset = MatchingPreset(effect.Effect().Params());
     const std::string presetName = preset > 0 ? FactoryPresetName(preset) : std::string();
 
@@ -119,6 +121,8 @@ int RunLive(const TOptions& options, const std::vector<TParameterWrite>& writes)
         " frames (" + Milliseconds(latency, rate) + ")");
     if (const std::string advice = SampleRateAdvice(rate); !advice.empty())
         Say(advice);
+    if (options.RobustDetector)
+        Say("pitch detector: robust");
     Say("input " + session.InputName() + ", outputs " + session.OutputName(0) + " and " +
         session.OutputName(1));
     Say("notes on " + session.MidiName() + ", MIDI channel " +

@@ -59,10 +59,10 @@ const std::vector<TOptionRule>& RulesFor(const std::string& command)
         {"--set", true},     {"--quiet", false}, {"-q", false}};
     static const std::vector<TOptionRule> live = []
     {
-        std::vector<TOptionRule> rules = {{"--preset", true},        {"--settings", true},
-                                          {"--settings-file", true}, {"--set", true},
-                                          {"--no-window", false},    {"--connect", false},
-                                          {"--name", true},          {"--save", true}};
+        std::vector<TOptionRule> rules = {
+            {"--preset", true}, {"--settings", true},   {"--settings-file", true},
+            {"--set", true},    {"--no-window", false}, {"--connect", false},
+            {"--name", true},   {"--save", true},       {"--detector", true}};
         for (const TMidiOptions::TRule& r : TMidiOptions::Rules(false))
             rules.push_back({r.Name, r.TakesValue});
         return rules;
@@ -349,7 +349,7 @@ std::string TCommandLine::Usage()
 )" + TMidiOptions::Usage() +
                        R"(
   quillorn live [--preset ...] [--settings ...] [--set ...] [--no-window]
-                [--connect] [--name NAME] [--save FILE]
+                [--connect] [--name NAME] [--save FILE] [--detector D]
       Plays the effect live as a JACK client: sing into its input "in" and
       hear it on "out_1" and "out_2" (the same mono result on both), at a
       constant latency that JACK is told, with the editor window to play
@@ -362,6 +362,8 @@ std::string TCommandLine::Usage()
                                the outputs to the first two playback ports
       --name NAME              the client's name (default quillorn)
       --save FILE              also write the settings text to FILE
+      --detector D             pitch detector: default (the one ZCrossings picks)
+                               or robust (60 to 1500 Hz, few octave jumps)
       The MIDI output "midi_out" plays the notes the effect hears, as late as
       the sound; --min-note, --hysteresis, --bend-range and --midi-channel
       set it as for analyse --midi.

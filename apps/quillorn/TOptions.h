@@ -54,7 +54,7 @@ struct TOptions
     bool Connect = false;   // --connect: to the first physical ports
     std::string ClientName; // --name NAME: the JACK client's name; empty: "quillorn"
     std::string Save;       // --save FILE: the settings text at the end
-    // render, analyse: --detector robust (true) or default: the pitch
+    // render, analyse, live: --detector robust (true) or default: the pitch
     // detector, outside the settings
     bool RobustDetector = false;
 };

@@ -123,7 +123,8 @@ public:
     // [ui] The effect, for hosts that look inside and for tests.
     const tQuillorn& Effect() const noexcept { return *FEffect; }
     // [ui] The effect, for a host that connects an editor to it in-process
-    // (ConnectEditor); the streaming calls stay Process's.
+    // (ConnectEditor), and on any thread for its [any] calls (such as
+    // SetPitchDetector); the streaming calls stay Process's.
     tQuillorn& Effect() noexcept { return *FEffect; }
 
 private:

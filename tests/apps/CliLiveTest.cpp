@@ -11,7 +11,7 @@
 #include "TRecorder.h"
 #include "TSettingsResolver.h"
 #include "common/MidiNotes.h"
-#include "common/SungTones.h"
+#include "common/TSungVoice.h"
 #include "engine/tFixedLatencyEffect.h"
 
 #include <X11/Xlib.h>
@@ -109,12 +109,14 @@ std::vector<std::pair<double, double>> Analyse(const fs::path& file, const fs::p
 // followed by the loop played from its start, for count frames after the
 // silence, in periods as the server hands them.
 std::vector<float> Offline(const std::vector<TParameterWrite>& writes, size_t lead,
-                           const std::vector<float>& loop, size_t count)
+                           const std::vector<float>& loop, size_t count,
+                           TPitchDetector detector = pdAsParameters)
 {
     tFixedLatencyEffect effect(Rate);
     effect.Activate();
     for (const TParameterWrite& w : writes)
         effect.SetParameter(w.Index, w.Value);
+    effect.Effect().SetPitchDetector(detector);
     std::vector<float> in(lead + count, 0.0f);
     for (size_t i = 0; i < count; ++i)
         in[lead + i] = loop[i % loop.size()];
@@ -209,11 +211,15 @@ protected:
         return run;
     }
 
+    void PlayTheVoice(TPitchDetector detector);
+
     jack_client_t* Client = nullptr;
     TStartedRun Live;
 };
 
-TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
+// The voice played in, recorded, and compared with the effect offline with
+// the detector asked for; client name "live-one".
+void LiveTest::PlayTheVoice(TPitchDetector detector)
 {
     const std::vector<float> voice = MakeVoice();
     const std::vector<TParameterWrite> writes =
@@ -225,9 +231,11 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     ASSERT_TRUE(player.Ok() && recorder.Ok());
 
     const fs::path saved = File("saved.txt");
-    Live = StartCli(
-        {"live", "--no-window", "--name", "live-one", "--preset", "1", "--save", saved.string()},
-        Folder);
+    std::vector<std::string> args = {"live",     "--no-window", "--name", "live-one",
+                                     "--preset", "1",           "--save", saved.string()};
+    if (detector == pdRobust)
+        args.insert(args.end(), {"--detector", "robust"});
+    Live = StartCli(args, Folder);
     ASSERT_TRUE(WaitForPort("live-one:out_2")) << ReadText(Live.Err);
     ASSERT_EQ(jack_connect(Client, player.Port().c_str(), "live-one:in"), 0);
     ASSERT_EQ(jack_connect(Client, "live-one:out_1", recorder.Port().c_str()), 0);
@@ -254,6 +262,8 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     const TRun run = End(SIGINT);
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_NE(run.Err.find("0 xruns"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("pitch detector: robust") != std::string::npos, detector == pdRobust)
+        << run.Err;
     EXPECT_EQ(player.Xruns(), 0);
     EXPECT_FALSE(recorder.Gap());
     EXPECT_TRUE(Ports("live-one:").empty()) << "ports left behind";
@@ -302,7 +312,7 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     for (int32_t fill : fills)
     {
         const std::vector<float> offline =
-            Offline(writes, silence + static_cast<size_t>(fill), voice, probe);
+            Offline(writes, silence + static_cast<size_t>(fill), voice, probe, detector);
         if (Agreeing(offline, recorded) >= probe)
         {
             found = fill;
@@ -311,8 +321,13 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
     }
     ASSERT_GE(found, 0) << "the recording is what no block position makes of the voice";
     const std::vector<float> offline =
-        Offline(writes, silence + static_cast<size_t>(found), voice, count);
+        Offline(writes, silence + static_cast<size_t>(found), voice, count, detector);
     EXPECT_EQ(Agreeing(offline, recorded), count) << "the recording parts from the effect";
+    // And the other detector makes another sound of it.
+    const TPitchDetector other = detector == pdRobust ? pdAsParameters : pdRobust;
+    EXPECT_LT(Agreeing(Offline(writes, silence + static_cast<size_t>(found), voice, count, other),
+                       recorded),
+              count);
     // No sound before the block that holds the voice's first sample comes
     // out: with found samples collected at the onset, blocks start at
     // onset - found + k x blockLength.
@@ -362,6 +377,18 @@ TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
             ++notes;
         }
     EXPECT_GE(notes, 3);
+}
+
+TEST_F(LiveTest, PlaysTheVoiceAtTheReportedLatencyAndEndsCleanly)
+{
+    PlayTheVoice(pdAsParameters);
+}
+
+// --detector robust: the recording is what the effect makes of the voice
+// with the robust detector, and the settings printed are the same.
+TEST_F(LiveTest, PlaysWithTheRobustDetector)
+{
+    PlayTheVoice(pdRobust);
 }
 
 TEST_F(LiveTest, ConnectsToThePhysicalPortsAndEndsOnTermination)
@@ -525,9 +552,11 @@ TEST_F(LiveTest, RefusesANameInUse)
 // in the middle of a note ends it before its ports go.
 TEST_F(LiveTest, SendsTheNotesItHearsOnItsMidiPortAndEndsThemOnStopping)
 {
-    const std::vector<TMelodyNote> all = TestMelody();
-    const std::vector<TMelodyNote> melody(all.begin(), all.begin() + 5); // to G4, 3.9..5.0 s
-    const TMelodyTake take = SingMelody(melody, Rate, 8.0, 0.03);
+    const TSungVoice sung = TSungVoice::Melody();
+    const std::vector<TSungNote> melody(sung.Notes().begin(),
+                                        sung.Notes().begin() + 5); // to G4, 3.9..5.0 s
+    TSungTake take = TSungVoice("melody", sung.Singer(), melody).Render(Rate);
+    take.Samples.resize(8 * Rate, 0.0f); // a rest before the loop starts again
     TLoopPlayer player("live-midi-player", take.Samples);
     ASSERT_TRUE(player.Ok());
     Live = StartCli(
@@ -599,7 +628,8 @@ TEST_F(LiveTest, SendsTheNotesItHearsOnItsMidiPortAndEndsThemOnStopping)
     for (size_t i = 0; i < melody.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
+        EXPECT_EQ(s.Notes[i].Note,
+                  static_cast<int32_t>(std::lrint(TSungVoice::NoteNumber(melody[i].Frequency))));
         EXPECT_EQ(s.Notes[i].Channel, 2);
         // Each onset after the first where the melody has it, to within a
         // frame and three hops either way (a note decided a block late
@@ -661,6 +691,8 @@ TEST_F(CliTest, LiveRefusesBadOptionsBeforeStarting)
         {{"live", "--block", "64"}, "unknown option '--block' for live"},
         {{"live", "extra"}, "live takes no file"},
         {{"live", "--set", "Cutoff=lots"}, "Cutoff"},
+        {{"live", "--detector", "fast"}, "--detector: 'fast' is not a pitch detector"},
+        {{"live", "--detector"}, "option --detector needs a value"},
     };
     for (const TCase& c : cases)
     {

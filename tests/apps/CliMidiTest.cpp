@@ -5,11 +5,12 @@
 
 #include "CliHarness.h"
 #include "common/MidiNotes.h"
-#include "common/SungTones.h"
+#include "common/TSungVoice.h"
 
 #include <gtest/gtest.h>
 #include <smf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,9 +66,11 @@ protected:
     static constexpr int32_t Hop = 1280;
     static constexpr int32_t FrameSize = 2048;
 
-    std::string Sung(const std::vector<TMelodyNote>& melody, const std::string& name = "sung.wav")
+    // The notes, sung by the melody's singer, into a file.
+    std::string Sung(const std::vector<TSungNote>& melody, const std::string& name = "sung.wav")
     {
-        const TMelodyTake take = SingMelody(melody, Rate, 10.0, 0.03);
+        const TSungTake take =
+            TSungVoice("melody", TSungVoice::Melody().Singer(), melody).Render(Rate);
         TAudio a;
         a.SampleRate = Rate;
         a.Channels = 1;
@@ -79,7 +82,7 @@ protected:
     // The notes against the melody: each sung note gets one note of its
     // pitch, starting after its onset and the latency within the time of a
     // frame and a hop; none other.
-    static void ExpectMelody(const std::vector<TMelodyNote>& melody, const TPlayedStream& s,
+    static void ExpectMelody(const std::vector<TSungNote>& melody, const TPlayedStream& s,
                              int64_t latency)
     {
         EXPECT_TRUE(s.Faults.empty()) << s.Faults.front();
@@ -87,7 +90,8 @@ protected:
         for (size_t i = 0; i < melody.size(); ++i)
         {
             SCOPED_TRACE(i);
-            EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(std::lrint(melody[i].Note)));
+            EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(std::lrint(
+                                           TSungVoice::NoteNumber(melody[i].Frequency))));
             const double onset = melody[i].Start * Rate + double(latency);
             EXPECT_GE(double(s.Notes[i].On), onset);
             EXPECT_LE(double(s.Notes[i].On), onset + FrameSize + Hop);
@@ -97,7 +101,7 @@ protected:
 
 TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
 {
-    const std::vector<TMelodyNote> melody = TestMelody();
+    const std::vector<TSungNote> melody = TSungVoice::Melody().Notes();
     const std::string in = Sung(melody);
     const TRun run = Run({"analyse", in, "--midi", File("sung.mid").string()});
     ASSERT_EQ(run.Exit, 0) << run.Err;
@@ -109,7 +113,8 @@ TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
     EXPECT_EQ(midi.Tracks, 1);
     EXPECT_EQ(midi.Division, Rate / 2) << "a tick a sample at 120 beats per minute";
     EXPECT_EQ(midi.Name, "sung.wav");
-    EXPECT_NEAR(midi.Seconds, 10.0 + double(Latency) / Rate, 1e-3) << "as long as the render";
+    const double seconds = double(ReadAudio(in).Samples.size()) / Rate;
+    EXPECT_NEAR(midi.Seconds, seconds + double(Latency) / Rate, 1e-3) << "as long as the render";
     const TPlayedStream s = ReadPlayed(midi.Messages);
     ExpectMelody(melody, s, Latency);
     // The bend range told first, then bends that come and go with the notes.
@@ -136,13 +141,14 @@ TEST_F(CliMidiTest, ASungFileBecomesItsNotes)
 TEST_F(CliMidiTest, TheAnalysisSettingsAndTheFollowersOptionsApply)
 {
     // Sung a little sharp, with the tuning on in C major: the scale's notes
-    // and no bend; on channel 10 with a range of 12 semitones, told as such.
-    std::vector<TMelodyNote> melody = TestMelody();
-    for (TMelodyNote& n : melody)
+    // and no bend within them; on channel 10 with a range of 12 semitones,
+    // told as such.
+    std::vector<TSungNote> melody = TSungVoice::Melody().Notes();
+    for (TSungNote& n : melody)
     {
-        n.Note += 0.2;
-        n.Scoop = 0.0;
-        n.VibratoDepth = std::min(n.VibratoDepth, 0.2);
+        n.Frequency *= std::exp2(0.2 / 12.0);
+        n.ScoopCents = 0.0;
+        n.VibratoCents = std::min(n.VibratoCents.value_or(0.0), 20.0);
     }
     const std::string in = Sung(melody);
     const TRun run = Run({"analyse", in, "--midi", File("tuned.mid").string(), "--set", "Tuning=1",
@@ -154,8 +160,22 @@ TEST_F(CliMidiTest, TheAnalysisSettingsAndTheFollowersOptionsApply)
     ExpectMelody(melody, s, Latency);
     for (const TPlayedNote& n : s.Notes)
         EXPECT_EQ(n.Channel, 9);
+    // No bend from a frame wholly inside a sung note; a frame across two
+    // notes that follow at once hears a mixture, and may bend the note.
+    int32_t across = 0;
     for (const TBendPoint& b : s.Bends)
-        EXPECT_EQ(b.Value, 8192);
+    {
+        const double end = double(b.Time - Latency) / Rate;
+        const double begin = end - double(FrameSize) / Rate;
+        const bool inside = std::any_of(melody.begin(), melody.end(),
+                                        [&](const TSungNote& n)
+                                        { return begin >= n.Start && end <= n.Start + n.Length; });
+        if (inside)
+            EXPECT_EQ(b.Value, 8192) << "at " << end << " s";
+        else
+            across += b.Value != 8192 ? 1 : 0;
+    }
+    EXPECT_LE(across, 4) << "bends across the notes";
     ASSERT_GE(s.Controls.size(), 6u);
     EXPECT_EQ(s.Controls[2].StatusByte, 0xB9);
     EXPECT_EQ(s.Controls[2].Data2, 12);
@@ -171,7 +191,7 @@ TEST_F(CliMidiTest, TheNotesChangeNothingElse)
 {
     // The frames, the summary and standard output: the same with the MIDI
     // file as without; the file to standard output is the file's bytes.
-    const std::string in = Sung(TestMelody());
+    const std::string in = Sung(TSungVoice::Melody().Notes());
     const TRun plain = Run({"analyse", in, "--csv", File("plain.csv").string()});
     const TRun withMidi = Run(
         {"analyse", in, "--csv", File("midi.csv").string(), "--midi", File("notes.mid").string()});

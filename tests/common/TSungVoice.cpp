@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 
@@ -89,6 +90,8 @@ double HarmonicAmplitude(TTimbre timbre, int k, double f0)
     }
     if (timbre == tmWeakFundamental && k == 1)
         a *= 0.1;
+    if (timbre == tmStrongSecond && k == 1)
+        a = 0.5 * HarmonicAmplitude(tmOpenVowel, 2, f0);
     return a;
 }
 
@@ -106,6 +109,8 @@ const char* TimbreName(TTimbre timbre)
         return "oo";
     case tmWeakFundamental:
         return "ah, fundamental -20 dB";
+    case tmStrongSecond:
+        return "ah, second harmonic +6 dB";
     }
     return "?";
 }
@@ -136,6 +141,11 @@ double TSungVoice::HighestNote() const
 double TSungVoice::NoteFrequency(double midiNote)
 {
     return 440.0 * std::exp2((midiNote - 69.0) / 12.0);
+}
+
+double TSungVoice::NoteNumber(double frequency)
+{
+    return 69.0 + 12.0 * std::log2(frequency / 440.0);
 }
 
 std::vector<TSungNote> TSungVoice::Phrase(double lowest, double highest, int32_t count,
@@ -223,6 +233,8 @@ TSungTake TSungVoice::Render(int32_t sampleRate) const
     double depth = 0.0;
     double phase = 0.0; // cycles
     size_t current = 0;
+    // The note whose timbre and level the harmonic weights have.
+    size_t weighted = SIZE_MAX;
     double gapStart = 0.0;
 
     for (size_t i = 0; i < count; ++i)
@@ -247,7 +259,8 @@ TSungTake TSungVoice::Render(int32_t sampleRate) const
                 scoop = 1200.0 * std::log2(FNotes[current - 1].Frequency / note.Frequency);
             const double offset =
                 note.ScoopSeconds > 0.0 ? scoop * (1.0 - SmoothStep(u / note.ScoopSeconds)) : 0.0;
-            depth += depthStep * ((u < FSinger.VibratoDelay ? 0.0 : FSinger.VibratoCents) - depth);
+            const double vibratoCents = note.VibratoCents.value_or(FSinger.VibratoCents);
+            depth += depthStep * ((u < FSinger.VibratoDelay ? 0.0 : vibratoCents) - depth);
             const double vibrato = depth * std::sin(TwoPi * FSinger.VibratoRate * t);
             const double drift = FSinger.DriftCents * (0.6 * std::sin(TwoPi * 0.31 * t + drift1) +
                                                        0.4 * std::sin(TwoPi * 0.73 * t + drift2));
@@ -259,19 +272,28 @@ TSungTake TSungVoice::Render(int32_t sampleRate) const
             if (!joinedNext)
                 envelope *= SmoothStep((note.Length - u) / 0.06);
 
-            // The harmonic weights follow the pitch every 32 samples,
-            // scaled to the voice's RMS.
-            if (i % 32 == 0 || harmonics == 0)
+            // The harmonic weights follow the pitch every 32 samples, and a
+            // note of another timbre or level at once, scaled to the voice's
+            // RMS.
+            const TTimbre timbre = note.Timbre.value_or(FSinger.Timbre);
+            const bool restyled = weighted < FNotes.size() &&
+                                  (FNotes[weighted].Timbre.value_or(FSinger.Timbre) != timbre ||
+                                   FNotes[weighted].Gain != note.Gain);
+            if (i % 32 == 0 || harmonics == 0 || restyled)
             {
+                weighted = current;
                 harmonics = std::clamp(static_cast<int>(limit / f0), 1, MaxHarmonics);
                 double power = 0.0;
                 for (int k = 1; k <= harmonics; ++k)
                 {
-                    amplitude[static_cast<size_t>(k)] = HarmonicAmplitude(FSinger.Timbre, k, f0);
+                    amplitude[static_cast<size_t>(k)] = HarmonicAmplitude(timbre, k, f0);
+                    if (k == 1 && FSinger.FundamentalDb != 0.0 && timbre != tmWeakFundamental &&
+                        timbre != tmStrongSecond)
+                        amplitude[1] *= std::pow(10.0, FSinger.FundamentalDb / 20.0);
                     power +=
                         0.5 * amplitude[static_cast<size_t>(k)] * amplitude[static_cast<size_t>(k)];
                 }
-                const double gain = FSinger.Level / std::sqrt(power);
+                const double gain = FSinger.Level * note.Gain / std::sqrt(power);
                 for (int k = 1; k <= harmonics; ++k)
                     amplitude[static_cast<size_t>(k)] *= gain;
             }
@@ -299,7 +321,7 @@ TSungTake TSungVoice::Render(int32_t sampleRate) const
             const double length = std::max(next - gapStart, 1e-3);
             const double s =
                 std::sin(std::numbers::pi * std::clamp((t - gapStart) / length, 0.0, 1.0));
-            swell = 1.0 + 1.5 * s * s;
+            swell = 1.0 + FSinger.RestSwell * s * s;
         }
         take.Pitch[i] = static_cast<float>(f0);
         take.Samples[i] = static_cast<float>(voice + breathLevel * swell * breath[i]);
@@ -339,6 +361,53 @@ std::vector<TSungVoice> TSungVoice::Choir()
         seed += 7;
     }
     return choir;
+}
+
+TSungVoice TSungVoice::Melody()
+{
+    TSinger singer;
+    singer.Timbre = tmOpenVowel;
+    singer.VibratoCents = 0.0;
+    singer.VibratoDelay = 0.05;
+    singer.DriftCents = 0.0;
+    singer.Level = 0.13;
+    // A chest voice: the fundamental strong, as the detectors expect of the
+    // vowels.
+    singer.FundamentalDb = 6.0;
+    // Breath scarcely heard under the notes, so that the voice falls silent
+    // between notes that follow at once, and loud in the rests (0.03 RMS at
+    // the peak of a rest).
+    singer.BreathDb = -42.0;
+    singer.RestSwell = 30.0;
+    singer.Seed = 1;
+    std::vector<TSungNote> notes;
+    auto add = [&notes](double midi, double start, double length, TTimbre timbre,
+                        double vibratoCents = 0.0, double scoopCents = 0.0, double gain = 1.0)
+    {
+        TSungNote n;
+        n.Frequency = NoteFrequency(midi);
+        n.Start = start;
+        n.Length = length;
+        n.Timbre = timbre;
+        n.VibratoCents = vibratoCents;
+        n.ScoopCents = scoopCents;
+        n.ScoopSeconds = 0.07;
+        n.Gain = gain;
+        notes.push_back(n);
+    };
+    add(57, 0.50, 0.70, tmOpenVowel);                    // A3, plain
+    add(60, 1.20, 0.50, tmOpenVowel, 0.0, -150.0);       // C4 at once, scooped
+    add(64, 1.70, 0.90, tmRoundVowel, 40.0);             // E4 at once, vibrato
+    add(62, 3.00, 0.60, tmCloseVowel, 0.0, -200.0);      // D4 after a rest, scooped
+    add(67, 3.90, 1.10, tmOpenVowel, 50.0);              // G4, wide vibrato
+    add(65, 5.30, 0.30, tmStrongSecond);                 // F4 }
+    add(64, 5.60, 0.25, tmStrongSecond);                 // E4 } a run
+    add(62, 5.85, 0.25, tmOpenVowel);                    // D4 }
+    add(60, 6.10, 0.60, tmRoundVowel, 30.0, 0.0, 0.5);   // C4, soft
+    add(69, 7.10, 0.80, tmOpenVowel, 30.0, -100.0, 1.4); // A4, loud
+    add(76, 8.10, 0.70, tmCloseVowel, 30.0);             // E5
+    add(52, 9.10, 0.60, tmRoundVowel);                   // E3, low
+    return TSungVoice("melody", singer, std::move(notes));
 }
 
 } // namespace quillorn::testing

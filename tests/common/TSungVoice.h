@@ -7,11 +7,14 @@
 // release unless it is joined to a neighbour. The sound is additive: every
 // harmonic of the pitch below 8 kHz (and below 0.45 of the rate), weighted by
 // a vowel's formants and a falling source, plus breath noise throughout,
-// louder between notes. The phase of every harmonic advances sample by sample
-// by the very pitch written as truth, so the truth is exact at any rate.
+// louder between notes. A note may take a timbre, a vibrato and a level of
+// its own instead of the singer's. The phase of every harmonic advances sample
+// by sample by the very pitch written as truth, so the truth is exact at any
+// rate.
 // Deterministic for given settings. Units: seconds, Hz, cents.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@ enum TTimbre : int32_t
     tmCloseVowel = 1,      // "ee": formants 270, 2290, 3010 Hz
     tmRoundVowel = 2,      // "oo": formants 300, 870, 2240 Hz
     tmWeakFundamental = 3, // "ah" with the fundamental 20 dB down
+    tmStrongSecond = 4,    // "ah" with the second harmonic twice the fundamental
 };
 
 const char* TimbreName(TTimbre timbre);
@@ -40,6 +44,11 @@ struct TSungNote
     // Joined to the note before: no release and attack between them, and the
     // scoop starts from that note's pitch.
     bool Legato = false;
+    // This note's own timbre and vibrato depth (cents, peak), else the
+    // singer's; and its level, a factor on the singer's.
+    std::optional<TTimbre> Timbre;
+    std::optional<double> VibratoCents;
+    double Gain = 1.0;
 };
 
 struct TSinger
@@ -52,6 +61,11 @@ struct TSinger
     double BreathDb = -28.0;    // breath noise against the voice, during notes
     double Level = 0.25;        // RMS of the voice while a note is held
     uint32_t Seed = 1;          // phases of the wander, the noise
+    // Between notes the breath swells, to 1 + RestSwell times its level in
+    // the middle of a rest.
+    double RestSwell = 1.5;
+    // The fundamental against the vowel's (not for the timbres that set it).
+    double FundamentalDb = 0.0;
 };
 
 struct TSungTake
@@ -84,12 +98,18 @@ public:
     // from seed.
     static std::vector<TSungNote> Phrase(double lowest, double highest, int32_t count,
                                          uint32_t seed);
-    // The frequency of a MIDI note number, A4 = 69 = 440 Hz.
+    // The frequency of a MIDI note number, A4 = 69 = 440 Hz, and back.
     static double NoteFrequency(double midiNote);
+    static double NoteNumber(double frequency);
 
     // The measuring material: voices from 90 Hz to 1200 Hz in every timbre,
     // among them a low voice in 90-110 Hz and a high one in 800-1200 Hz.
     static std::vector<TSungVoice> Choir();
+    // A melody of twelve notes over ten seconds, from E3 to E5, in every
+    // timbre but the weak fundamental: plain notes, scoops, notes with a
+    // vibrato of their own, notes that follow at once (each with its attack)
+    // and a fast run, soft and loud ones, rests between; no drift.
+    static TSungVoice Melody();
 
 private:
     std::string FName;

@@ -4,7 +4,7 @@
 // hears and the vibrato that was sung, and nothing on breath noise.
 
 #include "common/MidiNotes.h"
-#include "common/SungTones.h"
+#include "common/TSungVoice.h"
 #include "common/WaveFormat.h"
 #include "engine/tNoteFollower.h"
 #include "engine/tQuillorn.h"
@@ -114,7 +114,13 @@ struct TAccuracy
     double EarliestOnsetMs = 1e9;
 };
 
-TAccuracy Compare(const std::vector<TMelodyNote>& melody, const TFollowed& f, int32_t rate)
+// The written note of a sung note.
+int32_t NoteOf(const TSungNote& n)
+{
+    return static_cast<int32_t>(std::lrint(TSungVoice::NoteNumber(n.Frequency)));
+}
+
+TAccuracy Compare(const std::vector<TSungNote>& melody, const TFollowed& f, int32_t rate)
 {
     TAccuracy a;
     std::vector<int> met(melody.size(), 0);
@@ -131,11 +137,11 @@ TAccuracy Compare(const std::vector<TMelodyNote>& melody, const TFollowed& f, in
             ADD_FAILURE() << "note " << n.Note << " at " << on << " s is in no sung note";
             continue;
         }
-        const TMelodyNote& m = melody[static_cast<size_t>(found)];
-        if (n.Note != static_cast<int32_t>(m.Note) || met[static_cast<size_t>(found)]++ > 0)
+        const TSungNote& m = melody[static_cast<size_t>(found)];
+        if (n.Note != NoteOf(m) || met[static_cast<size_t>(found)]++ > 0)
         {
             ++a.Wrong;
-            ADD_FAILURE() << "note " << n.Note << " at " << on << " s in sung note " << m.Note;
+            ADD_FAILURE() << "note " << n.Note << " at " << on << " s in sung note " << NoteOf(m);
             continue;
         }
         ++a.Right;
@@ -164,7 +170,7 @@ void Report(const char* what, const TAccuracy& a, size_t notes)
 // onset and the latency; every note ends; the notes are what the effect
 // heard (no octave the detector did not report), and the bends in force at
 // every voiced frame of a note are its pitch to within one bend step.
-TAccuracy CheckTake(const char* what, const std::vector<TMelodyNote>& melody, const TFollowed& f,
+TAccuracy CheckTake(const char* what, const std::vector<TSungNote>& melody, const TFollowed& f,
                     int32_t rate, int32_t bendRange = 2)
 {
     EXPECT_TRUE(f.Played.Faults.empty()) << f.Played.Faults.front();
@@ -219,10 +225,11 @@ TEST_P(SungMelody, NotesOnsetsAndBendsInBothDetectionModes)
             SCOPED_TRACE(::testing::Message()
                          << (zeroCrossings ? "zero crossings" : "autocorrelation") << ", " << shift
                          << " samples later");
-            std::vector<TMelodyNote> melody = TestMelody();
-            for (TMelodyNote& n : melody)
+            const TSungVoice sung = TSungVoice::Melody();
+            std::vector<TSungNote> melody = sung.Notes();
+            for (TSungNote& n : melody)
                 n.Start += double(shift) / rate;
-            const TMelodyTake take = SingMelody(melody, rate, 10.2, 0.03);
+            const TSungTake take = TSungVoice("melody", sung.Singer(), melody).Render(rate);
             const TFollowed f =
                 Follow(take.Samples, rate,
                        [&](tQuillorn& fx)
@@ -239,7 +246,7 @@ TEST_P(SungMelody, NotesOnsetsAndBendsInBothDetectionModes)
                 const TPlayedNote& n = f.Played.Notes[i];
                 if (i + 1 < f.Played.Notes.size() && f.Played.Notes[i + 1].On <= n.Off)
                     continue;
-                const TMelodyNote& m = melody[i];
+                const TSungNote& m = melody[i];
                 const double end = (m.Start + m.Length) * rate + f.Latency;
                 EXPECT_GT(double(n.Off), end - 0.1 * rate) << n.Note;
                 EXPECT_LT(double(n.Off), end + 2.0 * f.Hop) << n.Note;
@@ -252,16 +259,19 @@ INSTANTIATE_TEST_SUITE_P(Rates, SungMelody, ::testing::Values(44100, 48000));
 TEST(SungTones, BendsFollowTheSungVibrato)
 {
     // A long note with vibrato of half a semitone at 5.5 Hz: the bends follow
-    // the written pitch as a frame of the effect sees it, its mean over the
-    // frame, with the frame's window moved by a lag that is searched for.
+    // the sung pitch (the take's truth) as a frame of the effect sees it, its
+    // mean over the frame, with the frame's window moved by a lag that is
+    // searched for.
     const int32_t rate = 44100;
-    TMelodyNote n;
-    n.Note = 64;
+    TSinger singer = TSungVoice::Melody().Singer();
+    singer.Timbre = tmRoundVowel;
+    singer.VibratoCents = 50.0;
+    singer.BreathDb = -120.0;
+    TSungNote n;
+    n.Frequency = TSungVoice::NoteFrequency(64);
     n.Start = 0.3;
     n.Length = 3.0;
-    n.VibratoDepth = 0.5;
-    n.Timbre = stOo;
-    const TMelodyTake take = SingMelody({n}, rate, 3.6);
+    const TSungTake take = TSungVoice("E4", singer, {n}).Render(rate);
     const TFollowed f = Follow(take.Samples, rate);
     ASSERT_EQ(f.Played.Notes.size(), 1u);
     const TPlayedNote& played = f.Played.Notes[0];
@@ -291,7 +301,7 @@ TEST(SungTones, BendsFollowTheSungVibrato)
         {
             double mean = 0.0;
             for (int64_t i = t + lag - f.FrameSize + 1; i <= t + lag; ++i)
-                mean += MelodyPitch(n, double(i) / rate);
+                mean += TSungVoice::NoteNumber(take.Pitch[static_cast<size_t>(i)]);
             sung.push_back(mean / f.FrameSize);
         }
         double mb = 0, ms = 0;
@@ -329,14 +339,15 @@ TEST(SungTones, TuningGivesTheScaleNotes)
     // wide vibrato on E or B does, is snapped to both in turn: the effect
     // plays a trill, and the notes follow it.)
     const int32_t rate = 44100;
-    std::vector<TMelodyNote> melody = TestMelody();
-    for (TMelodyNote& n : melody)
+    const TSungVoice sung = TSungVoice::Melody();
+    std::vector<TSungNote> melody = sung.Notes();
+    for (TSungNote& n : melody)
     {
-        n.Note += 0.2;
-        n.Scoop = 0.0;
-        n.VibratoDepth = std::min(n.VibratoDepth, 0.2);
+        n.Frequency *= std::exp2(0.2 / 12.0);
+        n.ScoopCents = 0.0;
+        n.VibratoCents = std::min(n.VibratoCents.value_or(0.0), 20.0);
     }
-    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
+    const TSungTake take = TSungVoice("sharp", sung.Singer(), melody).Render(rate);
     const TNoteSet cMajor = 0x05AD; // A B C D E F G
     for (float middleA : {440.0f, 442.0f})
     {
@@ -348,29 +359,58 @@ TEST(SungTones, TuningGivesTheScaleNotes)
                                        fx.SetParameter(piScaleStr, NoteSetToValue(cMajor));
                                        fx.SetParameter(piMiddleA, (middleA - 436.0f) / 8.0f);
                                    });
-        std::vector<TMelodyNote> written = melody;
-        for (TMelodyNote& n : written)
-            n.Note = std::round(n.Note);
+        std::vector<TSungNote> written = melody;
+        for (TSungNote& n : written)
+            n.Frequency = TSungVoice::NoteFrequency(NoteOf(n));
         CheckTake(middleA == 440.0f ? "tuning, C major:" : "tuning, C major, A = 442 Hz:", written,
                   f, rate);
         const int32_t offset =
             8192 + static_cast<int32_t>(std::lrint(std::log2(middleA / 440.0) * 6.0 * 8192.0));
+        // A frame wholly inside one sung note is bent by middle A's distance
+        // alone; a frame across two notes that follow at once hears a
+        // mixture, and may be bent by what it heard.
+        int32_t across = 0;
         for (const TBendPoint& b : f.Played.Bends)
-            EXPECT_EQ(b.Value, offset);
+        {
+            const double end = double(b.Time - f.Latency) / rate;
+            const double begin = end - double(f.FrameSize) / rate;
+            const bool inside = std::any_of(
+                melody.begin(), melody.end(),
+                [&](const TSungNote& n) { return begin >= n.Start && end <= n.Start + n.Length; });
+            if (inside)
+                EXPECT_EQ(b.Value, offset) << "at " << end << " s";
+            else
+                across += b.Value != offset ? 1 : 0;
+        }
+        EXPECT_LE(across, 4) << "bends across the notes";
     }
 }
 
 TEST(SungTones, NoNotesOnBreathNoise)
 {
-    // Rests of breath noise, from barely heard to louder than any breath: no
-    // note starts in them as long as the effect hears no steady pitch there.
+    // Breath noise under the notes and swelling in the rests, from barely
+    // heard to louder than any breath: no note starts in the rests as long as
+    // the effect hears no steady pitch there, and every note is still right.
     const int32_t rate = 44100;
-    const std::vector<TMelodyNote> melody = TestMelody();
-    for (double breath : {0.03, 0.06})
+    const TSungVoice sung = TSungVoice::Melody();
+    const std::vector<TSungNote>& melody = sung.Notes();
+    struct TBreath
+    {
+        double Db;    // under the notes, against the voice
+        double Swell; // in the rests, a factor more
+    };
+    // The melody's (peaks of 0.03 RMS in the rests), twice as loud in the
+    // rests, and as loud under the notes as the choir breathes.
+    for (const TBreath breath : {TBreath{-42.0, 30.0}, TBreath{-42.0, 60.0}, TBreath{-28.0, 1.5}})
         for (uint32_t seed = 1; seed <= 4; ++seed)
         {
-            SCOPED_TRACE(::testing::Message() << breath << " " << seed);
-            const TMelodyTake take = SingMelody(melody, rate, 10.0, breath, seed);
+            SCOPED_TRACE(::testing::Message()
+                         << breath.Db << " dB x " << breath.Swell << ", seed " << seed);
+            TSinger singer = sung.Singer();
+            singer.BreathDb = breath.Db;
+            singer.RestSwell = breath.Swell;
+            singer.Seed = seed;
+            const TSungTake take = TSungVoice("breath", singer, melody).Render(rate);
             const TFollowed f = Follow(take.Samples, rate);
             const TAccuracy a = Compare(melody, f, rate);
             int voicedInRests = 0;
@@ -381,9 +421,9 @@ TEST(SungTones, NoNotesOnBreathNoise)
                     fr.Time - f.FrameSize > 0 &&
                     take.Pitch[static_cast<size_t>(fr.Time - f.FrameSize)] == 0.0)
                     ++voicedInRests;
-            std::printf("breath %.2f seed %u: %d frames of the rests heard as pitched, %d false "
-                        "notes\n",
-                        breath, seed, voicedInRests, a.False);
+            std::printf("breath %.0f dB x %.1f seed %u: %d frames of the rests heard as pitched, "
+                        "%d false notes\n",
+                        breath.Db, breath.Swell, seed, voicedInRests, a.False);
             EXPECT_EQ(a.False, 0);
             EXPECT_EQ(a.Right, static_cast<int32_t>(melody.size()));
         }

@@ -1,13 +1,14 @@
 // The LV2 bundle as hosts see it: the LV2 tools accept it, a host built on
 // lilv (here, and lv2file) renders every factory preset exactly as
 // `quillorn render --align` does once the reported latency is dropped, the
-// latency port tells the delay that the output really has, and a port change
-// reaches the effect as a host's SetParameter does.
+// latency port tells the delay that the output really has, a port change
+// reaches the effect as a host's SetParameter does, and the detector port
+// chooses the effect's pitch detector.
 
 #include "Lv2PortLayout.h"
 #include "common/MidiNotes.h"
 #include "common/Signals.h"
-#include "common/SungTones.h"
+#include "common/TSungVoice.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 #include "params/FaceplateValue.h"
@@ -151,6 +152,14 @@ public:
             return it->second;
         };
         FMapFeature = {LV2_URID__map, &FMap};
+        FUnmap.handle = this;
+        FUnmap.unmap = [](LV2_URID_Unmap_Handle h, LV2_URID urid) -> const char*
+        {
+            for (const auto& [name, id] : static_cast<TLilvHost*>(h)->FUrids)
+                if (id == urid)
+                    return name.c_str();
+            return nullptr;
+        };
         if (FPlugin != nullptr)
         {
             FControls.resize(lilv_plugin_get_num_ports(FPlugin), 0.0f);
@@ -205,6 +214,48 @@ public:
         LilvState* state = lilv_state_new_from_world(FWorld, &FMap, node);
         lilv_node_free(node);
         ASSERT_NE(state, nullptr) << uri;
+        Restore(state);
+        lilv_state_free(state);
+    }
+
+    // A session's text, as a lilv host saves the plug-in's state: the
+    // control inputs' values by symbol.
+    std::string SessionText()
+    {
+        LilvState* state = lilv_state_new_from_instance(
+            FPlugin, FInstance, &FMap, nullptr, nullptr, nullptr, nullptr,
+            [](const char* symbol, void* data, uint32_t* size, uint32_t* type) -> const void*
+            {
+                auto* self = static_cast<TLilvHost*>(data);
+                const uint32_t port = self->PortIndex(symbol);
+                if (port >= self->FControls.size())
+                    return nullptr;
+                *size = sizeof(float);
+                *type = self->FMap.map(self, LV2_ATOM__Float);
+                return &self->FControls[port];
+            },
+            this, 0, nullptr);
+        if (state == nullptr)
+            return "";
+        char* text = lilv_state_to_string(FWorld, &FMap, &FUnmap, state,
+                                          "urn:quillorn:test:session", nullptr);
+        lilv_state_free(state);
+        const std::string out = text != nullptr ? text : "";
+        lilv_free(text);
+        return out;
+    }
+
+    // Sets the control ports to the values of a session's text.
+    void RestoreSession(const std::string& text)
+    {
+        LilvState* state = lilv_state_new_from_string(FWorld, &FMap, text.c_str());
+        ASSERT_NE(state, nullptr) << text;
+        Restore(state);
+        lilv_state_free(state);
+    }
+
+    void Restore(const LilvState* state)
+    {
         lilv_state_restore(
             state, nullptr,
             [](const char* symbol, void* data, const void* value, uint32_t, uint32_t type)
@@ -221,7 +272,6 @@ public:
                     self->FControls[port] = static_cast<float>(*static_cast<const int32_t*>(value));
             },
             this, 0, nullptr);
-        lilv_state_free(state);
     }
 
     uint32_t PortIndex(const char* symbol) const
@@ -304,6 +354,7 @@ private:
     const LilvPlugin* FPlugin = nullptr;
     LilvInstance* FInstance = nullptr;
     LV2_URID_Map FMap{};
+    LV2_URID_Unmap FUnmap{};
     LV2_Feature FMapFeature{};
     std::map<std::string, LV2_URID> FUrids;
     std::vector<float> FControls;
@@ -348,6 +399,10 @@ TEST(Lv2Bundle, Lv2InfoShowsTheTenPresetsAndTheLatency)
         EXPECT_NE(run.Output.find("         " + FactoryPresetName(i) + "\n"), std::string::npos)
             << FactoryPresetName(i);
     EXPECT_NE(run.Output.find("Symbol:      middle_a"), std::string::npos);
+    // The detector's two choices, by name.
+    EXPECT_NE(run.Output.find("Symbol:      detector"), std::string::npos);
+    for (const TPitchDetector d : {pdAsParameters, pdRobust})
+        EXPECT_NE(run.Output.find(PitchDetectorName(d)), std::string::npos) << run.Output;
 }
 
 TEST(Lv2Bundle, EachBinaryExportsOnlyItsDescriptor)
@@ -668,6 +723,110 @@ namespace quillorn
 namespace
 {
 
+// The detector port, outside the parameters and the presets: at 1 the
+// plug-in plays what the fixed-latency effect plays with the robust detector,
+// at 0 (its default, and where a session or preset of the older ports leaves
+// it) the one that ZCrossings picks; a change between runs takes effect as
+// SetPitchDetector between two Process calls does; a value that is no number
+// gives the default, one beyond the range its end.
+TEST(Lv2Detector, ThePortChoosesThePitchDetector)
+{
+    const int32_t rate = 48000;
+    // A low voice, which the autocorrelation reads at a formant harmonic.
+    const TSungVoice choir = TSungVoice::Choir().front();
+    const std::vector<float> in =
+        TSungVoice("low", choir.Singer(), TSungVoice::Phrase(90.0, 110.0, 5, 3))
+            .Render(rate)
+            .Samples;
+    const size_t at = 60000; // a run boundary of the host's blocks below
+    struct TCase
+    {
+        float Before, After; // port values
+        TPitchDetector ExpectBefore, ExpectAfter;
+    };
+    const TCase cases[] = {{0.0f, 0.0f, pdAsParameters, pdAsParameters},
+                           {1.0f, 1.0f, pdRobust, pdRobust},
+                           {0.0f, 1.0f, pdAsParameters, pdRobust},
+                           {NAN, 7.0f, pdAsParameters, pdRobust}};
+    std::vector<std::vector<float>> outputs;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Before << " then " << c.After);
+        TLilvHost host;
+        ASSERT_NE(host.Plugin(), nullptr);
+        EXPECT_EQ(host.PortIndex("detector"), lv2::PortDetector);
+        EXPECT_EQ(host.Control(lv2::PortDetector), 0.0f) << "the default";
+        host.Control(lv2::PortDetector) = c.Before;
+        // A preset leaves the detector as it is.
+        host.ApplyPreset(std::string(lv2::PresetUriPrefix) + "1");
+        host.Instantiate(rate);
+        const std::vector<float> out = host.Render(in, {1000},
+                                                   [&](size_t pos)
+                                                   {
+                                                       if (pos == at)
+                                                           host.Control(lv2::PortDetector) =
+                                                               c.After;
+                                                   });
+        ScopedFloatMode mode;
+        tFixedLatencyEffect fx(rate);
+        fx.Activate();
+        std::vector<float> expected(in.size());
+        fx.Effect().SetPitchDetector(c.ExpectBefore);
+        fx.Process(in.data(), expected.data(), static_cast<int32_t>(at));
+        fx.Effect().SetPitchDetector(c.ExpectAfter);
+        fx.Process(in.data() + at, expected.data() + at, static_cast<int32_t>(in.size() - at));
+        EXPECT_EQ(Mismatches(out, expected, 0), 0u);
+        outputs.push_back(out);
+    }
+    // The two detectors hear the voice differently.
+    EXPECT_GT(Mismatches(outputs[0], outputs[1], 0), in.size() / 2);
+}
+
+// A session saved by a lilv host holds the detector with the parameters and
+// brings it back; a session saved before the port existed (its ports by
+// symbol, none of them the detector) loads as before, the detector at its
+// default.
+TEST(Lv2Detector, SessionsKeepItAndOlderSessionsLoad)
+{
+    TLilvHost saving;
+    ASSERT_NE(saving.Plugin(), nullptr);
+    saving.Control(lv2::PortDetector) = 1.0f;
+    saving.Control(saving.PortIndex("middle_a")) = 443.0f;
+    saving.Instantiate(48000);
+    const std::string session = saving.SessionText();
+    EXPECT_NE(session.find("\"detector\""), std::string::npos) << session;
+
+    TLilvHost loading;
+    loading.RestoreSession(session);
+    EXPECT_EQ(loading.Control(lv2::PortDetector), 1.0f);
+    EXPECT_EQ(loading.Control(loading.PortIndex("middle_a")), 443.0f);
+
+    const std::string older = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                              "<urn:quillorn:test:older>\n"
+                              "    a pset:Preset ;\n"
+                              "    lv2:appliesTo <" +
+                              std::string(lv2::PluginUri) +
+                              "> ;\n"
+                              "    lv2:port [ lv2:symbol \"middle_a\" ; pset:value 442.0 ] ,\n"
+                              "        [ lv2:symbol \"midi_channel\" ; pset:value 5.0 ] .\n";
+    TLilvHost old;
+    old.RestoreSession(older);
+    EXPECT_EQ(old.Control(lv2::PortDetector), 0.0f);
+    EXPECT_EQ(old.Control(old.PortIndex("middle_a")), 442.0f);
+    EXPECT_EQ(old.Control(lv2::PortMidiChannel), 5.0f);
+}
+
+// One note of the melody's singer, an "ah" without vibrato.
+TSungVoice HeldNote(double midiNote, double start, double length)
+{
+    TSungNote n;
+    n.Frequency = TSungVoice::NoteFrequency(midiNote);
+    n.Start = start;
+    n.Length = length;
+    return TSungVoice("held", TSungVoice::Melody().Singer(), {n});
+}
+
 std::vector<TMidiMessage> Messages(const std::vector<tMidiEvent>& events)
 {
     std::vector<TMidiMessage> m;
@@ -684,8 +843,9 @@ std::vector<TMidiMessage> Messages(const std::vector<tMidiEvent>& events)
 TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
 {
     const int32_t rate = 44100;
-    const std::vector<TMelodyNote> melody = TestMelody();
-    const TMelodyTake take = SingMelody(melody, rate, 10.0, 0.03);
+    const TSungVoice sung = TSungVoice::Melody();
+    const std::vector<TSungNote>& melody = sung.Notes();
+    const TSungTake take = sung.Render(rate);
     const std::vector<uint32_t> blocks = {512, 64, 3000, 1, 8192, 700};
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
@@ -700,7 +860,8 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
     for (size_t i = 0; i < melody.size(); ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(s.Notes[i].Note, static_cast<int32_t>(melody[i].Note));
+        EXPECT_EQ(s.Notes[i].Note,
+                  static_cast<int32_t>(std::lrint(TSungVoice::NoteNumber(melody[i].Frequency))));
         const double late = double(s.Notes[i].On - latency) / rate - melody[i].Start;
         EXPECT_GE(late, 0.0);
         worst = std::max(worst, late);
@@ -752,11 +913,7 @@ TEST(Lv2Midi, TheSungNotesComeOutAsLateAsTheSound)
 TEST(Lv2Midi, DeactivationEndsTheNoteAndThePortsSetChannelAndRange)
 {
     const int32_t rate = 48000;
-    TMelodyNote n;
-    n.Note = 62;
-    n.Start = 0.2;
-    n.Length = 3.0;
-    const TMelodyTake take = SingMelody({n}, rate, 3.5);
+    const TSungTake take = HeldNote(62, 0.2, 3.0).Render(rate);
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
     host.Control(host.PortIndex("midi_channel")) = 5.0f;
@@ -801,11 +958,7 @@ namespace
 TEST(Lv2Midi, BypassEndsTheNote)
 {
     const int32_t rate = 44100;
-    TMelodyNote n;
-    n.Note = 67;
-    n.Start = 0.2;
-    n.Length = 3.5;
-    const TMelodyTake take = SingMelody({n}, rate, 4.0);
+    const TSungTake take = HeldNote(67, 0.2, 3.5).Render(rate);
     TLilvHost host;
     ASSERT_NE(host.Plugin(), nullptr);
     host.Instantiate(rate);

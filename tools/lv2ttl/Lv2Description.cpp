@@ -15,6 +15,7 @@
 
 #include "Lv2PortLayout.h"
 #include "QuillornProduct.h"
+#include "engine/TPitchDetector.h"
 #include "engine/tNoteFollowerSettings.h"
 #include "params/FaceplateValue.h"
 #include "params/FactoryPresets.h"
@@ -311,6 +312,24 @@ void NoteInput(std::ostream& out, uint32_t port, const char* symbol, const char*
     out << "    ]";
 }
 
+// The choice of pitch detector: no parameter of the effect, in no preset.
+void DetectorInput(std::ostream& out)
+{
+    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n";
+    out << "        lv2:index " << PortDetector << " ;\n        lv2:symbol \"detector\" ;\n";
+    out << "        lv2:name \"Detector\" ;\n";
+    out << "        rdfs:comment \"The pitch detector: the one the ZCrossings parameter picks, "
+           "or the robust one (60 to 1500 Hz, few octave jumps)\" ;\n";
+    out << "        lv2:default " << int(pdAsParameters) << " ;\n        lv2:minimum 0 ;\n"
+        << "        lv2:maximum " << PitchDetectorCount - 1 << " ;\n";
+    out << "        lv2:portProperty lv2:integer , lv2:enumeration";
+    for (int32_t d = 0; d < PitchDetectorCount; ++d)
+        out << " ;\n        lv2:scalePoint [ rdfs:label "
+            << Quoted(PitchDetectorName(static_cast<TPitchDetector>(d))) << " ; rdf:value " << d
+            << " ]";
+    out << "\n    ]";
+}
+
 std::string UiDescription()
 {
     std::ostringstream out;
@@ -407,6 +426,8 @@ std::string PluginDescription(bool withUi)
     out << " ,\n";
     NoteInput(out, PortMidiChannel, "midi_channel", "MIDI channel", std::to_string(d.Channel),
               std::to_string(TS::ChannelLowest), std::to_string(TS::ChannelHighest), nullptr, true);
+    out << " ,\n";
+    DetectorInput(out);
     out << " .\n";
     if (withUi)
         out << "\n" << UiDescription();
@@ -459,10 +480,20 @@ std::string Manifest(const std::string& binary, const std::string& uiBinary)
 
 void CheckSymbols()
 {
-    std::set<std::string> seen = {
-        "in",          "out",        "enabled",  "latency",         "pitch",           "level",
-        "short_block", "collecting", "midi_out", "note_min_length", "note_hysteresis", "bend_range",
-        "midi_channel"};
+    std::set<std::string> seen = {"in",
+                                  "out",
+                                  "enabled",
+                                  "latency",
+                                  "pitch",
+                                  "level",
+                                  "short_block",
+                                  "collecting",
+                                  "midi_out",
+                                  "note_min_length",
+                                  "note_hysteresis",
+                                  "bend_range",
+                                  "midi_channel",
+                                  "detector"};
     const std::vector<std::string> symbols = ControlSymbols();
     for (uint32_t port = ParamPort(0); port < ParamPort(ParamCount); ++port)
     {
