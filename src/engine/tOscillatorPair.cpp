@@ -165,6 +165,38 @@ inline __m128 CombinedLanes(__m128 level1, __m128 level2, __m128 w1, __m128 w2) 
         return _mm_setzero_ps();
 }
 
+// The rounded periods of samples first..first+count-1 (count at least 1). The
+// period At gives is the extended-precision sum rounded, a monotonic function
+// of the sample (t, t x delta, start + that and the rounding are each
+// monotonic, NaN arising only where t x delta is 0 x infinity, between the
+// infinities of either side). So a stretch whose two ends round alike rounds
+// alike throughout, and only the samples around each change of the whole
+// period are computed, by halving.
+void FillBetween(const tSegmentPeriod& period, int32_t first, int32_t* P, int32_t lo,
+                 int32_t hi) noexcept
+{
+    if (P[lo] == P[hi])
+    {
+        std::fill(P + lo + 1, P + hi, P[lo]);
+        return;
+    }
+    if (hi - lo < 2)
+        return;
+    const int32_t mid = lo + (hi - lo) / 2;
+    P[mid] = period.At(first + mid);
+    FillBetween(period, first, P, lo, mid);
+    FillBetween(period, first, P, mid, hi);
+}
+
+void FillPeriods(const tSegmentPeriod& period, int32_t first, int32_t count, int32_t* P) noexcept
+{
+    P[0] = period.At(first);
+    if (count == 1)
+        return;
+    P[count - 1] = period.At(first + count - 1);
+    FillBetween(period, first, P, 0, count - 1);
+}
+
 } // namespace
 
 void tOscillatorPair::SetUp(const tBlockSnapshot& snap) noexcept
@@ -240,8 +272,9 @@ void tOscillatorPair::ProcessIn(float* out, const tControlPoint& a, const tContr
     // Three passes over chunks of the run: the phases one sample after the
     // other (the only recurrence), then the waveforms, the combination and
     // the amplitude stage four samples at a time, each lane doing the scalar
-    // operations in their order. An increment is divided out only when the
-    // rounded period changes, which gives the same quotient.
+    // operations in their order. The rounded periods are found where they
+    // change (FillPeriods), and an increment is divided out only then, which
+    // gives the same quotient.
     TVoice o1(FOscillators[0]);
     TVoice o2(FOscillators[1]);
     const float f = FAmpFollow;
@@ -260,13 +293,15 @@ void tOscillatorPair::ProcessIn(float* out, const tControlPoint& a, const tContr
     alignas(16) float ph1[ChunkLength];
     alignas(16) float ph2[ChunkLength];
     alignas(16) float last[4];
+    int32_t periods[ChunkLength];
     for (int32_t start = begin; start < end; start += ChunkLength)
     {
         const int32_t count = std::min(ChunkLength, end - start);
         // Pass 1: the phases.
+        FillPeriods(period, start, count, periods);
         for (int32_t i = 0; i < count; ++i)
         {
-            const int32_t P = period.At(start + i);
+            const int32_t P = periods[i];
             if (P > 0 && P != lastPeriod)
             {
                 lastPeriod = P;

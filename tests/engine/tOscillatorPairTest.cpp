@@ -288,7 +288,8 @@ TEST(OscillatorPair, BlockPathMatchesTheScalarPathBitForBit)
                                 {9, wfTriangle},
                                 {wfTriangle, 200}};
     // Runs of a block: the lengths 0, 1, 2, 3, 7 and 513, periods that glide,
-    // jump, stay unknown (0), are negative, huge or subnormal, and amplitude
+    // jump, stay unknown (0), are negative, huge, subnormal, infinite or NaN,
+    // glide through exact halves (100 to 103 over 6 samples), and amplitude
     // levels of every kind, voiced (level 0.5) and not (0.001).
     struct Run
     {
@@ -296,12 +297,15 @@ TEST(OscillatorPair, BlockPathMatchesTheScalarPathBitForBit)
         float Period, Level, Amp;
     };
     const Run runs[] = {
-        {0, 0.0f, 0.5f, 0.2f},      {1, 0.0f, 0.5f, 0.3f},    {2, 97.3f, 0.5f, 0.6f},
-        {3, 211.6f, 0.001f, -0.0f}, {7, 45.5f, 0.5f, 1.0f},   {513, 300.0f, 0.5f, tiny},
-        {513, 12.2f, 0.001f, Big},  {7, -5.0f, 0.5f, 0.5f},   {64, 0.0f, 0.5f, 0.25f},
-        {3, Big, 0.5f, -Big},       {65, tiny, 0.5f, 0.7f},   {130, 1.5f, 0.5f, 0.1f},
-        {2, 250.25f, 0.5f, inf},    {0, 250.25f, 0.5f, 0.3f}, {129, 80.0f, 0.001f, 0.9f},
-        {1, 81.0f, 0.5f, 0.4f}};
+        {0, 0.0f, 0.5f, 0.2f},          {1, 0.0f, 0.5f, 0.3f},    {2, 97.3f, 0.5f, 0.6f},
+        {3, 211.6f, 0.001f, -0.0f},     {7, 45.5f, 0.5f, 1.0f},   {513, 300.0f, 0.5f, tiny},
+        {513, 12.2f, 0.001f, Big},      {7, -5.0f, 0.5f, 0.5f},   {64, 0.0f, 0.5f, 0.25f},
+        {3, Big, 0.5f, -Big},           {65, tiny, 0.5f, 0.7f},   {130, 1.5f, 0.5f, 0.1f},
+        {2, 250.25f, 0.5f, inf},        {0, 250.25f, 0.5f, 0.3f}, {129, 80.0f, 0.001f, 0.9f},
+        {1, 81.0f, 0.5f, 0.4f},         {6, 100.0f, 0.5f, 0.5f},  {6, 103.0f, 0.5f, 0.6f},
+        {200, 100.0f, 0.5f, 0.5f},      {5, inf, 0.5f, 0.5f},     {5, 90.0f, 0.5f, 0.5f},
+        {3, std::nanf(""), 0.5f, 0.5f}, {9, 95.0f, 0.5f, 0.5f},   {300, -inf, 0.5f, 0.5f},
+        {70, 150.0f, 0.5f, 0.5f}};
     for (const uint8_t mode :
          {uint8_t{ocMixer}, uint8_t{ocFrequencyModulation}, uint8_t{ocRingModulation}, uint8_t{7}})
         for (const auto& wave : waves)
