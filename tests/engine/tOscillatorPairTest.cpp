@@ -275,12 +275,13 @@ TEST(OscillatorPair, BlockPathMatchesTheScalarPathBitForBit)
         int32_t Octave1, Octave2;
     };
     const Setting settings[] = {
-        {0.7f, 0.3f, 0.8f, 0.0f, 0, 1},    // glide
-        {1.0f, -1.0f, 0.3f, 1.0f, -2, 0},  // no glide
-        {-0.0f, 0.45f, 1.0f, 0.5f, 1, -1}, // oscillator 2 silent as -0
-        {Big, 0.2f, Big, 0.0f, 0, 3},      // far beyond their ranges
-        {tiny, -0.3f, tiny, 0.0f, 3, -2},  // subnormal
-        {0.4f, 1.0f, -0.0f, 0.0f, 24, 0},  // phases beyond the wrap's reach
+        {0.7f, 0.3f, 0.8f, 0.0f, 0, 1},          // glide
+        {1.0f, -1.0f, 0.3f, 1.0f, -2, 0},        // no glide
+        {-0.0f, 0.45f, 1.0f, 0.5f, 1, -1},       // oscillator 2 silent as -0
+        {Big, 0.2f, Big, 0.0f, 0, 3},            // far beyond their ranges
+        {tiny, -0.3f, tiny, 0.0f, 3, -2},        // subnormal
+        {0.4f, 1.0f, -0.0f, 0.0f, 24, 0},        // phases beyond the wrap's reach
+        {0.5f, std::nanf(""), 0.8f, 0.0f, 0, 0}, // oscillator 2 NaN throughout
     };
     const uint8_t waves[][2] = {{wfSawtooth, wfSquare},
                                 {wfTriangle, wfSawtooth},
