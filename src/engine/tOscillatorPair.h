@@ -41,6 +41,12 @@ public:
     void Process(float* out, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                  int32_t end) noexcept;
 
+    // [audio] The same as Process, one whole sample at a time: the reference
+    // that Process, which runs the phases first and the waveforms and the
+    // amplitude stage four samples at a time, must match bit for bit.
+    void ProcessScalar(float* out, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                       int32_t end) noexcept;
+
     // [audio] A phase that the once-per-sample wrap can no longer bring back
     // into the cycle (NaN, infinite, or 2^24 and beyond), an increment or an
     // OscOut that is not finite goes back to 0; the rest stays.
@@ -59,6 +65,9 @@ private:
     template <uint8_t Mode>
     void ProcessIn(float* out, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                    int32_t end) noexcept;
+    template <uint8_t Mode>
+    void ProcessScalarIn(float* out, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                         int32_t end) noexcept;
 
     std::array<tOscillator, 2> FOscillators{};
     float FOscOut = 0.0f;

@@ -3,11 +3,13 @@
 // spectral envelope, optionally shifted, blended with the untouched spectrum.
 
 #include "dsp/FrequencyAnalysis.h"
+#include "engine/TBandMagnitudes.h"
 #include "engine/tMorphBand.h"
 #include "engine/tQuillorn.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillorn
 {
@@ -15,26 +17,10 @@ namespace quillorn
 namespace
 {
 
-// Mean magnitude of the bins c-h..c+h of a packed spectrum that lie in
-// 3..half-1; the magnitude itself for a single bin, 0 for none.
-float BandMagnitude(const float* spectrum, int32_t half, int32_t c, int32_t h) noexcept
+// The same bits (so that -0 and NaN settings are told apart as values are).
+template <class T> bool SameBits(T x, T y) noexcept
 {
-    const int32_t first = std::max(c - h, 3);
-    const int32_t last = std::min(c + h, half - 1);
-    int32_t count = 0;
-    double sum = 0.0;
-    for (int32_t i = first; i <= last; ++i)
-    {
-        const double re = spectrum[2 * i];
-        const double im = spectrum[2 * i + 1];
-        sum += re * re + im * im;
-        ++count;
-    }
-    if (sum > 1e-20)
-        sum = std::sqrt(sum);
-    if (count > 1)
-        sum /= count;
-    return static_cast<float>(sum);
+    return std::memcmp(&x, &y, sizeof x) == 0;
 }
 
 } // namespace
@@ -52,6 +38,11 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
     const float drive = snap.Drive;
     const int32_t envelopeWidth = 5 * FRateFactor;
     const int32_t frames = std::min(FCalculator.FrameCount(), ControlPointCapacity - 1);
+    const bool slidingEnvelope = TBandMagnitudes::Fits(envelopeWidth);
+    tMorphBand band;
+    float bandPosition = 0.0f;
+    float bandWidth = 0.0f;
+    float bandShift = 0.0f;
 
     for (int32_t f = 1; f <= frames; ++f)
     {
@@ -62,14 +53,24 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
         RealFFT(Y, half, 1);
         RealFFT(FInputChannel.Data().Left(), half, 1);
 
-        // The band, in bins; the settings are read again for every frame.
-        const tMorphBand band =
-            tMorphBand::Compute(S, SampleRate, FParams.MorphDrive().Value(),
-                                FParams.MorphPos().Value(), FParams.MorphWidth().Scaled());
+        // The band, in bins; the settings are read again for every frame, and
+        // the band is worked out again when one of them has changed.
+        const float position = FParams.MorphDrive().Value();
+        const float width = FParams.MorphPos().Value();
+        const float shift = FParams.MorphWidth().Scaled();
+        if (f == 1 || !SameBits(position, bandPosition) || !SameBits(width, bandWidth) ||
+            !SameBits(shift, bandShift))
+        {
+            band = tMorphBand::Compute(S, SampleRate, position, width, shift);
+            bandPosition = position;
+            bandWidth = width;
+            bandShift = shift;
+        }
         const int32_t bLo = band.Low;
         const int32_t bHi = band.High;
         const int32_t e = band.Shift;
         const int32_t ramp = band.Ramp;
+        TBandMagnitudes envelope(X, half, envelopeWidth);
         for (int32_t i = bLo; i <= bHi; ++i)
         {
             const int32_t j = i + e;
@@ -81,7 +82,8 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
                           : 1.0f;
             r *= blend;
             const float u = 1.0f - r;
-            const float env = BandMagnitude(X, half, i, envelopeWidth);
+            const float env =
+                slidingEnvelope ? envelope.At(i) : BandMagnitude(X, half, i, envelopeWidth);
             const float g = 1024.0f * drive * env / static_cast<float>(half);
             float& re = Y[2 * j];
             float& im = Y[2 * j + 1];

@@ -1,13 +1,16 @@
 // The oscillator section on its own: the combination modes against their
 // formulas, the ratios and increments, glide, the amplitude stage, runs that
-// join, and recovery from non-finite state.
+// join, recovery from non-finite state, and the block path against the
+// sample-by-sample one, bit for bit.
 
 #include "engine/tOscillatorPair.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace quillorn
@@ -248,6 +251,118 @@ TEST(OscillatorPair, NonFiniteStateIsResetAndFiniteStateKept)
     pair.ResetIfNotFinite();
     EXPECT_EQ(pair.Oscillator(0).Phase, 0.0f);
     EXPECT_EQ(pair.Oscillator(0).Increment, increment);
+}
+
+// The same bits, or NaN on both sides.
+bool SameBits(float x, float y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) && std::isnan(y);
+    uint32_t bx = 0, by = 0;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    return bx == by;
+}
+
+TEST(OscillatorPair, BlockPathMatchesTheScalarPathBitForBit)
+{
+    constexpr float Big = 1e30f;
+    const float tiny = std::numeric_limits<float>::denorm_min() * 5.0f;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Setting
+    {
+        float Level2, Detune, Follow, Tuning;
+        int32_t Octave1, Octave2;
+    };
+    const Setting settings[] = {
+        {0.7f, 0.3f, 0.8f, 0.0f, 0, 1},          // glide
+        {1.0f, -1.0f, 0.3f, 1.0f, -2, 0},        // no glide
+        {-0.0f, 0.45f, 1.0f, 0.5f, 1, -1},       // oscillator 2 silent as -0
+        {Big, 0.2f, Big, 0.0f, 0, 3},            // far beyond their ranges
+        {tiny, -0.3f, tiny, 0.0f, 3, -2},        // subnormal
+        {0.4f, 1.0f, -0.0f, 0.0f, 24, 0},        // phases beyond the wrap's reach
+        {0.5f, std::nanf(""), 0.8f, 0.0f, 0, 0}, // oscillator 2 NaN throughout
+    };
+    const uint8_t waves[][2] = {{wfSawtooth, wfSquare},
+                                {wfTriangle, wfSawtooth},
+                                {wfSquare, wfTriangle},
+                                {9, wfTriangle},
+                                {wfTriangle, 200}};
+    // Runs of a block: the lengths 0, 1, 2, 3, 7 and 513, periods that glide,
+    // jump, stay unknown (0), are negative, huge, subnormal, infinite or NaN,
+    // glide through exact halves (100 to 103 over 6 samples), and amplitude
+    // levels of every kind, voiced (level 0.5) and not (0.001).
+    struct Run
+    {
+        int32_t Length;
+        float Period, Level, Amp;
+    };
+    const Run runs[] = {
+        {0, 0.0f, 0.5f, 0.2f},          {1, 0.0f, 0.5f, 0.3f},    {2, 97.3f, 0.5f, 0.6f},
+        {3, 211.6f, 0.001f, -0.0f},     {7, 45.5f, 0.5f, 1.0f},   {513, 300.0f, 0.5f, tiny},
+        {513, 12.2f, 0.001f, Big},      {7, -5.0f, 0.5f, 0.5f},   {64, 0.0f, 0.5f, 0.25f},
+        {3, Big, 0.5f, -Big},           {65, tiny, 0.5f, 0.7f},   {130, 1.5f, 0.5f, 0.1f},
+        {2, 250.25f, 0.5f, inf},        {0, 250.25f, 0.5f, 0.3f}, {129, 80.0f, 0.001f, 0.9f},
+        {1, 81.0f, 0.5f, 0.4f},         {6, 100.0f, 0.5f, 0.5f},  {6, 103.0f, 0.5f, 0.6f},
+        {200, 100.0f, 0.5f, 0.5f},      {5, inf, 0.5f, 0.5f},     {5, 90.0f, 0.5f, 0.5f},
+        {3, std::nanf(""), 0.5f, 0.5f}, {9, 95.0f, 0.5f, 0.5f},   {300, -inf, 0.5f, 0.5f},
+        {70, 150.0f, 0.5f, 0.5f}};
+    for (const uint8_t mode :
+         {uint8_t{ocMixer}, uint8_t{ocFrequencyModulation}, uint8_t{ocRingModulation}, uint8_t{7}})
+        for (const auto& wave : waves)
+            for (const Setting& setting : settings)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << int(mode) << " waves " << int(wave[0]) << "/"
+                             << int(wave[1]) << " setting " << (&setting - settings));
+                tBlockSnapshot s = Settings(mode, wave[0], wave[1], setting.Level2);
+                s.Osc2Detune = setting.Detune;
+                s.AmpFollow = setting.Follow;
+                s.Tuning = setting.Tuning;
+                s.Osc1Octave = setting.Octave1;
+                s.Osc2Octave = setting.Octave2;
+                tOscillatorPair block, scalar;
+                block.SetUp(s);
+                scalar.SetUp(s);
+                int32_t total = 0;
+                for (const Run& r : runs)
+                    total += r.Length;
+                std::vector<float> x(static_cast<size_t>(total) + 1, 0.0f), y(x);
+                tControlPoint a = Point(0, 150.0f, 0.5f, 0.5f);
+                int32_t position = 0;
+                for (const Run& r : runs)
+                {
+                    const tControlPoint b = Point(position + r.Length, r.Period, r.Level, r.Amp);
+                    block.Process(x.data(), a, b, position, position + r.Length);
+                    scalar.ProcessScalar(y.data(), a, b, position, position + r.Length);
+                    for (int32_t i = position; i < position + r.Length; ++i)
+                        ASSERT_TRUE(SameBits(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]))
+                            << "sample " << i << ": " << x[static_cast<size_t>(i)] << " vs "
+                            << y[static_cast<size_t>(i)];
+                    for (int32_t k = 0; k < 2; ++k)
+                    {
+                        ASSERT_TRUE(
+                            SameBits(block.Oscillator(k).Phase, scalar.Oscillator(k).Phase));
+                        ASSERT_TRUE(SameBits(block.Oscillator(k).Increment,
+                                             scalar.Oscillator(k).Increment));
+                    }
+                    ASSERT_TRUE(SameBits(block.OscOut(), scalar.OscOut()));
+                    position += r.Length;
+                    a = b;
+                }
+                // Nothing written past the runs.
+                EXPECT_EQ(x.back(), 0.0f);
+                // A block's set-up between them keeps both in step.
+                block.ResetIfNotFinite();
+                scalar.ResetIfNotFinite();
+                block.SetUp(s);
+                scalar.SetUp(s);
+                const tControlPoint c = Point(0, 0.0f), d = Point(200, 120.0f);
+                block.Process(x.data(), c, d, 0, 200);
+                scalar.ProcessScalar(y.data(), c, d, 0, 200);
+                for (size_t i = 0; i < 200; ++i)
+                    ASSERT_TRUE(SameBits(x[i], y[i])) << "after set-up, sample " << i;
+            }
 }
 
 } // namespace
