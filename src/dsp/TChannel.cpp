@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 namespace quillorn
 {
@@ -23,17 +26,38 @@ void Size(tSmartBuffer& buffer, int32_t capacity, int32_t length)
         buffer.Clear();
 }
 
+// Whether all n samples are finite: no exponent field is all ones. Four
+// samples at a time, with the verdict taken once per stretch, since the scan
+// runs over every buffer after every block and almost always finds nothing.
+bool AllFinite(const float* x, int32_t n) noexcept
+{
+    constexpr uint32_t Exponent = 0x7f800000u;
+    int32_t i = 0;
+    const __m128i exponent = _mm_set1_epi32(static_cast<int32_t>(Exponent));
+    while (n - i >= 4)
+    {
+        const int32_t stretch = std::min(n - i, 256) & ~3;
+        __m128i found = _mm_setzero_si128();
+        for (const int32_t end = i + stretch; i < end; i += 4)
+        {
+            const __m128i bits =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), exponent);
+            found = _mm_or_si128(found, _mm_cmpeq_epi32(bits, exponent));
+        }
+        if (_mm_movemask_epi8(found) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            return false;
+    return true;
+}
+
 // Silences the buffer when any of its valid samples is NaN or infinite.
 void ClearIfNotFinite(tSmartBuffer& buffer) noexcept
 {
-    const float* x = buffer.Left();
-    const int32_t n = std::min(buffer.Length(), buffer.Capacity());
-    for (int32_t i = 0; i < n; ++i)
-        if (!std::isfinite(x[i]))
-        {
-            buffer.Clear();
-            return;
-        }
+    if (!AllFinite(buffer.Left(), std::min(buffer.Length(), buffer.Capacity())))
+        buffer.Clear();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -221,6 +222,37 @@ TEST(TChannel, ClearForgetsThePreviousBlock)
     for (int32_t n = 0; n < V - F; ++n)
         ASSERT_EQ(output.Left()[n], 0.0f) << n;
     EXPECT_EQ(output.Left()[V - F], Signal(0));
+}
+
+TEST(TChannel, ClearNonFiniteSilencesABufferWithANonFiniteSampleAnywhere)
+{
+    // Positions at the ends, around the four-sample groups and the 256-sample
+    // stretches of the scan, and in the tail after the last group (Data holds
+    // S + 2 samples).
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t at : {0, 3, 4, 255, 256, 257, S - 1, S, S + 1})
+        for (float bad : {nan, -nan, inf, -inf})
+        {
+            TChannel channel(false, 0.375f, 0.0625f, S);
+            float* data = channel.Data().Left();
+            for (int32_t i = 0; i < S + 2; ++i)
+                data[i] = 0.5f;
+            data[at] = bad;
+            channel.ClearNonFinite();
+            for (int32_t i = 0; i < S + 2; ++i)
+                ASSERT_EQ(data[i], 0.0f) << "at " << at << ", sample " << i;
+        }
+    // Finite extremes stay as they are.
+    TChannel channel(false, 0.375f, 0.0625f, S);
+    float* data = channel.Data().Left();
+    const float extremes[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::denorm_min(), -0.0f, 1e30f};
+    for (int32_t i = 0; i < S + 2; ++i)
+        data[i] = extremes[i % 5];
+    channel.ClearNonFinite();
+    for (int32_t i = 0; i < S + 2; ++i)
+        ASSERT_EQ(std::memcmp(&data[i], &extremes[i % 5], sizeof(float)), 0) << i;
 }
 
 TEST(TChannel, FailedSizeChecksAreReportedAndSkipped)
