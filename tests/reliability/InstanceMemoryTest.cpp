@@ -31,9 +31,11 @@ TEST(InstanceMemory, StaysUnderTheLimitAtEveryPresetRateAndDetector)
                 }
 }
 
-// The count itself: what an instance holds shows in full, and is given back.
+// The count itself: what an instance holds shows in full, and is given back
+// (after a first instance has built what the process keeps for all).
 TEST(InstanceMemory, TheCountSeesAnInstanceAndItsRelease)
 {
+    delete new tQuillorn();
     const size_t before = HeapBytesInUse();
     RestartHeapPeak();
     auto* fx = new tQuillorn();
