@@ -3,17 +3,20 @@
 // host block, yet the effect sees exactly the host blocks asked for, in order,
 // and every channel of the output holds exactly what it put out, with the
 // latency --align removes, across the chunks' edges. Also what the effect
-// hears of an input: non-finite samples replaced, one channel or the mix.
+// hears of an input (non-finite samples replaced, one channel or the mix) and
+// the level meter's block sums.
 
 #include "CliHarness.h"
 #include "EffectFacts.h"
 #include "TAudioReader.h"
 #include "TEffectInput.h"
+#include "TLevelMeter.h"
 #include "TRenderer.h"
 #include "TStreamedEffect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -228,6 +231,39 @@ TEST(EffectInput, PointsFromASilentChannelToALoudOne)
                   std::string::npos)
             << input.SilenceHint();
     }
+}
+
+// The meter adds blocks as the file holds them, one term per channel, in
+// order: its readings equal those of summing sample by sample; a NaN makes
+// the peak NaN for good.
+TEST(LevelMeter, ReadsBlocksAsSampleBySampleSums)
+{
+    const std::vector<float> x = {0.5f, -0.25f, 1e-39f, -0.0f, 0.75f, -0.9f, 0.1f, 0.3f};
+    for (const size_t channels : {size_t{1}, size_t{3}})
+    {
+        TLevelMeter meter;
+        meter.Add(x.data(), 3, channels);
+        meter.Add(x.data() + 3, 0, channels);
+        meter.Add(x.data() + 3, 5, channels);
+        double peak = 0.0, sum = 0.0;
+        for (const float v : x)
+            for (size_t c = 0; c < channels; ++c)
+            {
+                peak = std::max(peak, std::fabs(double{v}));
+                sum += double{v} * double{v};
+            }
+        EXPECT_EQ(meter.Peak(), peak);
+        EXPECT_EQ(meter.Rms(), std::sqrt(sum / static_cast<double>(x.size() * channels)));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        meter.Add(&nan, 1, channels);
+        meter.Add(x.data(), 2, channels);
+        EXPECT_TRUE(std::isnan(meter.Peak()));
+    }
+    TLevelMeter pcm;
+    const int16_t s[] = {-32768, 16384, 0};
+    pcm.Add(s, 3, 2);
+    EXPECT_EQ(pcm.Peak(), 1.0);
+    EXPECT_EQ(pcm.Rms(), std::sqrt((2.0 * 1.0 + 2.0 * 0.25) / 6.0));
 }
 
 } // namespace
