@@ -3,13 +3,18 @@
 # sample rate (from bench_engine and from the quillorn host as a whole
 # process), beside comparable programs from Debian run as whole processes on
 # the same input in the same run (mda Tracker, Vocoder and TalkBox and x42
-# fat1 through lv2file, aubiopitch with yinfft), and the effect's latency,
-# silence-after-loud cost and peak resident memory per instance; the real-time
-# factor with the autocorrelation detector and with the robust one; then the
-# gross pitch errors of the three detectors on sung tones (detector_figures).
+# fat1 through lv2file, aubiopitch with yinfft), all on one CPU, with the
+# ratios of quillorn's whole process to the peers' and the comparisons that
+# count spelt out (preset 1 against mda Tracker, the spectral presets against
+# mda Vocoder, every preset against x42 fat1); the effect's latency,
+# silence-after-loud cost, peak resident memory and counted heap per instance
+# (limit 512 KiB); the real-time factor with the autocorrelation detector and
+# with the robust one; then the gross pitch errors of the three detectors on
+# sung tones (detector_figures).
 # Expects the release build (make bench builds it). Figures are printed, not
 # judged: nothing here passes or fails on a speed.
 #   QUILLORN_BENCH_SECONDS  length of the input (default 60)
+#   QUILLORN_BENCH_CPU      the CPU every program runs on (default the last one allowed)
 #   --all                   afterwards run every bench_* program as well
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -136,9 +137,36 @@ int64_t TAudioReader::DeclaredFrames() const noexcept
 
 int64_t TAudioReader::Read(float* data, int64_t frames)
 {
-    const int64_t got = sf_readf_float(FFile, data, frames);
-    CheckRead(got);
-    return got;
+    const auto channels = static_cast<size_t>(FInfo.channels);
+    if (FChunk.empty())
+        FChunk.resize(static_cast<size_t>(
+                          std::clamp<int64_t>(ChunkSamples / FInfo.channels, 1, ChunkFrames)) *
+                      channels);
+    const auto capacity = static_cast<int64_t>(FChunk.size() / channels);
+    int64_t done = 0;
+    while (done < frames)
+    {
+        if (FChunkUsed == FChunkFrames)
+        {
+            if (FEnded)
+                break;
+            const int64_t got = sf_readf_float(FFile, FChunk.data(), capacity);
+            CheckRead(got);
+            FChunkFrames = got;
+            FChunkUsed = 0;
+            if (got == 0)
+            {
+                FEnded = true;
+                break;
+            }
+        }
+        const int64_t n = std::min(frames - done, FChunkFrames - FChunkUsed);
+        std::copy_n(FChunk.data() + static_cast<size_t>(FChunkUsed) * channels,
+                    static_cast<size_t>(n) * channels, data + static_cast<size_t>(done) * channels);
+        FChunkUsed += n;
+        done += n;
+    }
+    return done;
 }
 
 void TAudioReader::CheckRead(int64_t got)

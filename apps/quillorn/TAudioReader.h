@@ -1,6 +1,8 @@
 #pragma once
 // Reads an audio file of any type libsndfile knows, block by block, so that
-// files of any length stream in constant memory. Opening checks the file as
+// files of any length stream in constant memory. It asks libsndfile for
+// chunks of up to ChunkFrames frames and hands them out in the blocks asked
+// for, so that small blocks cost few system calls. Opening checks the file as
 // far as its header tells (existence, type, emptiness, truncation);
 // CheckComplete checks, after the last block, that the file held all it
 // promised. Every failure is a TCliError naming the file.
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillorn
 {
@@ -21,8 +24,14 @@ public:
     TAudioReader(const TAudioReader&) = delete;
     TAudioReader& operator=(const TAudioReader&) = delete;
 
-    // Reads up to frames interleaved frames; returns how many were read, 0 at
-    // the end. Integer samples come as value / 2^(bits - 1).
+    // The frames of one read from the file: fewer for files of many
+    // channels, so that a chunk holds at most ChunkSamples samples.
+    static constexpr int64_t ChunkFrames = 32768;
+    static constexpr int64_t ChunkSamples = 8 * ChunkFrames;
+
+    // Reads up to frames interleaved frames; returns how many were read,
+    // fewer only at the end, 0 there. Integer samples come as
+    // value / 2^(bits - 1).
     int64_t Read(float* data, int64_t frames);
 
     // Throws when fewer frames could be read than the header declared, or the
@@ -35,7 +44,6 @@ public:
     int32_t Format() const noexcept { return FInfo.format; } // libsndfile SF_FORMAT_* bits
     // Frames the header declares; -1 when it does not say.
     int64_t DeclaredFrames() const noexcept;
-    int64_t FramesRead() const noexcept { return FFramesRead; }
 
 private:
     void CheckRead(int64_t got);
@@ -43,7 +51,11 @@ private:
     std::string FPath;
     SNDFILE* FFile = nullptr;
     SF_INFO FInfo{};
-    int64_t FFramesRead = 0;
+    int64_t FFramesRead = 0; // from the file, including what waits in FChunk
+    std::vector<float> FChunk;
+    int64_t FChunkFrames = 0; // frames the chunk holds
+    int64_t FChunkUsed = 0;   // of them handed out
+    bool FEnded = false;
 };
 
 } // namespace quillorn

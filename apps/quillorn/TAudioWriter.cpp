@@ -1,6 +1,7 @@
 #include "TAudioWriter.h"
 
 #include "Interruption.h"
+#include "TAudioReader.h"
 #include "TCliError.h"
 
 #include <unistd.h>
@@ -280,24 +281,66 @@ TAudioWriter::TAudioWriter(TOutputFile& output, const std::string& type, int32_t
                         OpenFailure(sf_strerror(nullptr), type, sampleRate));
     }
     sf_command(FFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    FChannels = static_cast<size_t>(channels);
+    FChunkCapacity =
+        std::clamp<int64_t>(TAudioReader::ChunkSamples / channels, 1, TAudioReader::ChunkFrames);
 }
 
 TAudioWriter::~TAudioWriter()
 {
-    if (FFile != nullptr)
-        sf_close(FFile);
+    if (FFile == nullptr)
+        return;
+    if (FOutput.Direct() && !Interrupted())
+        try
+        {
+            Flush();
+        }
+        catch (...)
+        {
+            // The run fails for its own reason already.
+        }
+    sf_close(FFile);
+}
+
+template <class T> void TAudioWriter::Append(std::vector<T>& chunk, const T* data, int64_t frames)
+{
+    if (chunk.empty())
+        chunk.resize(static_cast<size_t>(FChunkCapacity) * FChannels);
+    while (frames > 0)
+    {
+        const int64_t n = std::min(frames, FChunkCapacity - FChunkFrames);
+        std::copy_n(data, static_cast<size_t>(n) * FChannels,
+                    chunk.data() + static_cast<size_t>(FChunkFrames) * FChannels);
+        FChunkFrames += n;
+        data += static_cast<size_t>(n) * FChannels;
+        frames -= n;
+        if (FChunkFrames == FChunkCapacity)
+            Flush();
+    }
 }
 
 void TAudioWriter::Write(const float* data, int64_t frames)
 {
-    errno = 0;
-    CheckWrite(sf_writef_float(FFile, data, frames), frames);
+    Append(FFloatChunk, data, frames);
 }
 
 void TAudioWriter::Write(const int16_t* data, int64_t frames)
 {
+    Append(FShortChunk, data, frames);
+}
+
+void TAudioWriter::Flush()
+{
+    const int64_t frames = FChunkFrames;
+    if (frames == 0)
+        return;
+    // Emptied first: frames that failed are not offered again.
+    FChunkFrames = 0;
     errno = 0;
-    CheckWrite(sf_writef_short(FFile, data, frames), frames);
+    CheckWrite(FFloatChunk.empty() ? sf_writef_short(FFile, FShortChunk.data(), frames)
+                                   : sf_writef_float(FFile, FFloatChunk.data(), frames),
+               frames);
 }
 
 void TAudioWriter::CheckWrite(int64_t written, int64_t frames)
@@ -319,6 +362,7 @@ void TAudioWriter::CheckWrite(int64_t written, int64_t frames)
 
 void TAudioWriter::Commit()
 {
+    Flush();
     errno = 0;
     sf_write_sync(FFile);
     const int closed = sf_close(FFile);

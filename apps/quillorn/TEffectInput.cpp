@@ -2,7 +2,9 @@
 
 #include "TCliError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quillorn
 {
@@ -32,22 +34,56 @@ TEffectInput::TEffectInput(const TOptions& options, int32_t fileChannels)
 void TEffectInput::Take(float* interleaved, int64_t frames, float* mono) noexcept
 {
     const size_t channels = static_cast<size_t>(FChannels);
-    for (size_t i = 0; i < static_cast<size_t>(frames); ++i)
+    const size_t n = static_cast<size_t>(frames);
+    // The peaks, kept in locals through the block; the samples are finite
+    // once checked, so the larger magnitude is the one fmax would keep.
+    float peaks[MaxLocalPeaks];
+    const bool local = channels <= MaxLocalPeaks;
+    float* peak = local ? peaks : FPeaks.data();
+    if (local)
+        std::copy_n(FPeaks.begin(), channels, peaks);
+    int64_t nonFinite = 0;
+    // Written without branches, so that the loops run in vectors.
+    auto replace = [&nonFinite](float& sample, float& p)
     {
-        float* frame = interleaved + i * channels;
+        const bool finite = std::fabs(sample) <= std::numeric_limits<float>::max();
+        const float x = finite ? sample : 0.0f;
+        nonFinite += finite ? 0 : 1;
+        sample = x;
+        const float a = std::fabs(x);
+        p = a > p ? a : p;
+    };
+    if (channels == 1)
+    {
+        float p = peak[0];
+        for (size_t i = 0; i < n; ++i)
+            replace(interleaved[i], p);
+        peak[0] = p;
+    }
+    else
+        for (size_t i = 0; i < n; ++i)
+        {
+            float* frame = interleaved + i * channels;
+            for (size_t c = 0; c < channels; ++c)
+                replace(frame[c], peak[c]);
+        }
+    if (local)
+        std::copy_n(peaks, channels, FPeaks.begin());
+    FNonFinite += nonFinite;
+    if (FChannel >= 0)
+    {
+        const size_t heard = static_cast<size_t>(FChannel);
+        for (size_t i = 0; i < n; ++i)
+            mono[i] = interleaved[i * channels + heard];
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float* frame = interleaved + i * channels;
         float sum = 0.0f;
         for (size_t c = 0; c < channels; ++c)
-        {
-            if (!std::isfinite(frame[c]))
-            {
-                frame[c] = 0.0f;
-                ++FNonFinite;
-            }
-            FPeaks[c] = std::fmax(FPeaks[c], std::fabs(frame[c]));
             sum += frame[c];
-        }
-        mono[i] = FChannel < 0 ? sum / static_cast<float>(channels)
-                               : frame[static_cast<size_t>(FChannel)];
+        mono[i] = sum / static_cast<float>(channels);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "TOptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     std::string NonFiniteNote() const;
 
 private:
+    // Channels whose peaks a block keeps on the stack.
+    static constexpr size_t MaxLocalPeaks = 16;
+
     int32_t FChannels;
     int32_t FChannel; // 0-based; -1 for the mix
     int64_t FNonFinite = 0;

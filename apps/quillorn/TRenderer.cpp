@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
 namespace quillorn
@@ -126,7 +127,7 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffec
     std::vector<float> readData(block * fileChannels);
     std::vector<float> heard(block);
     std::vector<T> effectData(block);
-    std::vector<T> fileData(block * fileChannels);
+    std::vector<T> fileData(fileChannels > 1 ? block * fileChannels : 0);
     int64_t skip = 0;
 
     // Runs one host block of n frames, already in effectData, through the
@@ -136,7 +137,11 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffec
         effect.Transform(effectData.data(), static_cast<int32_t>(n));
         if constexpr (std::is_same_v<T, float>)
         {
+            // A first pass without branches finds whether any sample is bad.
+            uint32_t bad = 0;
             for (size_t i = 0; i < n; ++i)
+                bad |= std::fabs(effectData[i]) <= std::numeric_limits<float>::max() ? 0u : 1u;
+            for (size_t i = 0; bad != 0 && i < n; ++i)
                 if (!std::isfinite(effectData[i]))
                 {
                     const double at =
@@ -155,14 +160,16 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffec
             static_cast<size_t>(std::min<int64_t>(skip, static_cast<int64_t>(n)));
         skip -= static_cast<int64_t>(dropped);
         const size_t kept = n - dropped;
-        for (size_t i = 0; i < kept; ++i)
-            for (size_t c = 0; c < fileChannels; ++c)
-            {
-                const T x = effectData[dropped + i];
-                fileData[i * fileChannels + c] = x;
-                meter.Add(x);
-            }
-        writer.Write(fileData.data(), static_cast<int64_t>(kept));
+        const T* out = effectData.data() + dropped;
+        meter.Add(out, kept, fileChannels);
+        if (fileChannels == 1)
+            writer.Write(out, static_cast<int64_t>(kept));
+        else
+        {
+            for (size_t i = 0; i < kept; ++i)
+                std::fill_n(fileData.data() + i * fileChannels, fileChannels, out[i]);
+            writer.Write(fileData.data(), static_cast<int64_t>(kept));
+        }
         result.Frames += static_cast<int64_t>(kept);
     };
 

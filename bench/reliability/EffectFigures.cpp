@@ -6,15 +6,22 @@
 //   latency RATE PRESET BLOCK_SAMPLES SPECTRAL_SAMPLES
 //     the delay of the output behind the input in re-blocking mode, and the
 //     spectral stage's further lag where the preset uses that stage.
-// Usage: effect_figures memory RATE [INSTANCES] | effect_figures latency
+//   heap RATE BLOCK PRESET BYTES
+//     the most heap one instance holds (reliability/InstanceHeap.h: counted
+//     by this program's operator new, the instance itself included), per
+//     factory preset, the larger of the two pitch detectors, streaming stereo
+//     float host blocks of BLOCK frames.
+// Usage: effect_figures memory RATE [INSTANCES] | heap RATE BLOCK | latency
 // (one rate per process: the peak of an earlier measurement would hide the
 // next).
 
 #include "common/WaveFormat.h"
 #include "engine/tQuillorn.h"
 #include "params/FactoryPresets.h"
+#include "reliability/InstanceHeap.h"
 #include "reliability/VoiceLike.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,9 +92,24 @@ int main(int argc, char** argv)
                     static_cast<double>(after - before) / instances);
         return 0;
     }
+    if (what == "heap" && argc > 3)
+    {
+        const int32_t rate = std::atoi(argv[2]);
+        const int32_t block = std::atoi(argv[3]);
+        for (int preset = 1; preset <= FactoryPresetCount; ++preset)
+        {
+            size_t most = 0;
+            for (const TPitchDetector detector : {pdAsParameters, pdRobust})
+                most =
+                    std::max(most, testing::InstanceHeapBytes(rate, preset, block, detector, 1.0));
+            std::printf("heap\t%d\t%d\t%d\t%zu\n", rate, block, preset, most);
+        }
+        return 0;
+    }
     if (what != "latency")
     {
-        std::fprintf(stderr, "usage: effect_figures memory RATE [INSTANCES] | latency\n");
+        std::fprintf(stderr, "usage: effect_figures memory RATE [INSTANCES] | heap RATE BLOCK | "
+                             "latency\n");
         return 2;
     }
 

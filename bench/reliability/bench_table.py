@@ -11,9 +11,15 @@ after loud input relative to loud input; and the peak resident memory per
 effect instance. Every whole process is timed on the long input and on a
 1-second one, and the difference is taken, so that start-up (loading,
 plug-in discovery, file opening) drops out. CPU times come from the child's
-own resource usage; each figure is the best of three runs. Then
-detector_figures prints the gross pitch errors of the three detectors on sung
-tones of exact pitch.
+own resource usage; each figure is the best of three runs. Every program runs
+on one and the same CPU (taskset; QUILLORN_BENCH_CPU, default the last one
+this process may use). The quillorn figure is also given as a ratio to each
+peer's (1.00: as fast), and the comparisons that count are spelt out below the
+table: preset 1 against mda Tracker, the presets with the spectral stage
+against mda Vocoder, every preset against x42 fat1. The heap one instance
+holds (effect_figures heap) is given beside the resident memory, with the
+limit of 512 KiB. Then detector_figures prints the gross pitch errors of the
+three detectors on sung tones of exact pitch.
 
 Usage: bench_table.py BUILD_DIR WORK_DIR SECONDS
 """
@@ -26,6 +32,16 @@ import sys
 BUILD, WORK, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
 RATES = (44100, 96000)
 RUNS = 3
+CPU = int(os.environ.get("QUILLORN_BENCH_CPU", max(os.sched_getaffinity(0))))
+HEAP_LIMIT_KIB = 512
+# Host block lengths of the heap summary: the table's, the longest hosts
+# commonly send, and the longest quillorn render takes.
+HEAP_BLOCKS = (512, 8192, 65536)
+
+
+def pinned(command):
+    """command, run on the benchmark's one CPU."""
+    return ["taskset", "-c", str(CPU)] + command
 
 # The plug-ins, by the end of their URIs as lv2ls lists them.
 LV2_ENDINGS = {
@@ -50,7 +66,7 @@ def find_plugins():
 def cpu_seconds(command):
     """CPU time (user + system) of one run of command, which must succeed."""
     with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(command, stdout=null, stderr=subprocess.PIPE)
+        process = subprocess.Popen(pinned(command), stdout=null, stderr=subprocess.PIPE)
         _, status, usage = os.wait4(process.pid, 0)
         error = process.stderr.read().decode(errors="replace")
         process.stderr.close()
@@ -86,8 +102,8 @@ def lv2(uri, *options):
 def engine_bench():
     """realtime_x of bench_engine's TransformBench by (preset, rate)."""
     result = subprocess.run(
-        [os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^TransformBench/",
-         "--benchmark_format=json", "--benchmark_min_time=0.5"],
+        pinned([os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^TransformBench/",
+         "--benchmark_format=json", "--benchmark_min_time=0.5"]),
         check=True, capture_output=True, text=True)
     figures, names = {}, {}
     for b in json.loads(result.stdout)["benchmarks"]:
@@ -103,9 +119,9 @@ def detector_bench():
     the best of three repetitions: the two detectors are compared, so the
     figures should not move with the machine's load."""
     result = subprocess.run(
-        [os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^DetectorBench/",
-         "--benchmark_format=json", "--benchmark_min_time=0.3",
-         "--benchmark_repetitions=%d" % RUNS],
+        pinned([os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^DetectorBench/",
+                "--benchmark_format=json", "--benchmark_min_time=0.3",
+                "--benchmark_repetitions=%d" % RUNS]),
         check=True, capture_output=True, text=True)
     figures = {}
     for b in json.loads(result.stdout)["benchmarks"]:
@@ -120,8 +136,8 @@ def detector_bench():
 def denormal_bench():
     """silence_over_loud of bench_denormal by (preset, rate)."""
     result = subprocess.run(
-        [os.path.join(BUILD, "bench_denormal"), "--benchmark_format=json",
-         "--benchmark_min_time=0.3"], check=True, capture_output=True, text=True)
+        pinned([os.path.join(BUILD, "bench_denormal"), "--benchmark_format=json",
+                "--benchmark_min_time=0.3"]), check=True, capture_output=True, text=True)
     figures = {}
     for b in json.loads(result.stdout)["benchmarks"]:
         args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
@@ -136,12 +152,21 @@ def effect_figures():
         line = subprocess.run([figures, "memory", str(rate), "8"], check=True,
                               capture_output=True, text=True).stdout.split()
         memory[rate] = float(line[3])
-    latency = {}
+    latency, spectral = {}, set()
     for line in subprocess.run([figures, "latency"], check=True, capture_output=True,
                                text=True).stdout.splitlines():
-        _, rate, preset, block, spectral = line.split("\t")
-        latency[(int(preset), int(rate))] = int(block) + int(spectral)
-    return memory, latency
+        _, rate, preset, block, lag = line.split("\t")
+        latency[(int(preset), int(rate))] = int(block) + int(lag)
+        if int(lag) > 0:
+            spectral.add(int(preset))
+    heap = {}
+    for rate in RATES:
+        for block in HEAP_BLOCKS:
+            for line in subprocess.run([figures, "heap", str(rate), str(block)], check=True,
+                                       capture_output=True, text=True).stdout.splitlines():
+                _, _, _, preset, size = line.split("\t")
+                heap[(int(preset), rate, block)] = int(size) / 1024.0
+    return memory, latency, spectral, heap
 
 
 def main():
@@ -172,19 +197,23 @@ def main():
     engine, names = engine_bench()
     detectors = detector_bench()
     denormal = denormal_bench()
-    memory, latency = effect_figures()
+    memory, latency, spectral, heap = effect_figures()
 
-    columns = ["engine", "autocorr", "robust", "quillorn", "mda Tracker", "mda Vocoder", "mda TalkBox", "x42 fat1",
-               "aubiopitch", "latency", "silence/loud", "KiB/instance"]
-    print("Real-time factor: seconds of audio per CPU second, one thread (%g s voice-like input, "
-          "start-up subtracted;" % SECONDS)
+    columns = ["engine", "autocorr", "robust", "quillorn", "mda Tracker", "mda Vocoder",
+               "mda TalkBox", "x42 fat1", "aubiopitch", "vs Tracker", "vs Vocoder", "vs fat1",
+               "latency", "silence/loud", "KiB/instance", "heap KiB"]
+    print("Real-time factor: seconds of audio per CPU second, one thread on CPU %d (%g s "
+          "voice-like input, start-up subtracted;" % (CPU, SECONDS))
     print("engine = bench_engine's TransformBench on its own gliding tone, 512-frame stereo blocks;")
     print("autocorr, robust = the same with the preset's ZCrossings set to No, with the default "
           "detector (autocorrelation) and with --detector robust;")
     print("the others are whole processes on the same voice-like file; Vocoder and TalkBox get the "
           "voice left and a 110 Hz sawtooth right.")
+    print("vs X: quillorn's whole process over X's (above 1.00: quillorn is faster).")
     print("latency: samples (ms) in re-blocking mode; silence/loud: CPU time of silence after "
-          "loud input over loud input.")
+          "loud input over loud input;")
+    print("KiB/instance: growth of peak resident memory per instance; heap KiB: the most heap "
+          "one instance holds (counted, all of it), 512-frame stereo blocks, either detector.")
     print()
     header = "%-22s %6s " % ("preset", "rate") + " ".join("%12s" % c for c in columns)
     print(header)
@@ -196,10 +225,38 @@ def main():
                      "%11.0fx" % detectors[key + (1,)], "%11.0fx" % cli[key]]
             cells += ["%11.0fx" % others[(o, rate)]
                       for o in ("tracker", "vocoder", "talkbox", "fat1", "aubio")]
+            cells += ["%12.2f" % (cli[key] / others[(o, rate)])
+                      for o in ("tracker", "vocoder", "fat1")]
             cells.append("%12s" % ("%d (%.1f)" % (latency[key], 1000.0 * latency[key] / rate)))
             cells.append("%12.2f" % denormal[key])
             cells.append("%12.0f" % memory[rate])
+            cells.append("%12.0f" % heap[(preset, rate, HEAP_BLOCKS[0])])
             print("%-22s %6d " % ("%d %s" % (preset, names.get(preset, "")), rate) + " ".join(cells))
+
+    # The comparisons that count, spelt out.
+    def ratios(preset, peer):
+        return ", ".join("%.2fx at %d Hz" % (cli[(preset, rate)] / others[(peer, rate)], rate)
+                         for rate in RATES)
+
+    print()
+    print("Whole process, same input, same run, one CPU (quillorn render over the peer; "
+          "1.00 or more: as fast or faster):")
+    print("  preset 1 vs mda Tracker: %s" % ratios(1, "tracker"))
+    for preset in sorted(spectral):
+        print("  preset %d (spectral stage) vs mda Vocoder: %s" % (preset, ratios(preset, "vocoder")))
+    slowest = min((cli[(p, r)] / others[("fat1", r)], p, r) for p in range(1, 11) for r in RATES)
+    print("  every preset vs x42 fat1: at least %.2fx (preset %d at %d Hz)" % slowest)
+    print()
+    print("Heap per instance (the most over the presets and both detectors; limit %d KiB):"
+          % HEAP_LIMIT_KIB)
+    for rate in RATES:
+        cells = []
+        for block in HEAP_BLOCKS:
+            most = max(heap[(p, rate, block)] for p in range(1, 11))
+            cells.append("%.0f KiB with %d-frame blocks%s" % (
+                most, block, "" if most < HEAP_LIMIT_KIB else " (over)"))
+        print("  %d Hz: %s" % (rate, ", ".join(cells)))
+    print("  (longer host blocks take more: the effect keeps stereo copies of a whole host block)")
 
     # How often each detector is an octave (or any 50 cents) off, on sung
     # tones of exact pitch.

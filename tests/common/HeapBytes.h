@@ -1,0 +1,19 @@
+#pragma once
+// Heap bytes of the whole program, in use and at their peak, counted by its
+// replacement of the global operator new and delete, every form of them
+// (tests/common/HeapBytes.cpp, linked into the programs that need it; not
+// together with CountingNew.cpp, which replaces them too).
+
+#include <cstddef>
+
+namespace quillorn::testing
+{
+
+// Bytes asked for and not yet given back.
+size_t HeapBytesInUse() noexcept;
+// The most HeapBytesInUse has been since the last RestartHeapPeak (or the
+// start of the program).
+size_t HeapBytesPeak() noexcept;
+void RestartHeapPeak() noexcept;
+
+} // namespace quillorn::testing
