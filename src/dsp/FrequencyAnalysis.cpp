@@ -228,9 +228,39 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
                                              const float (*table)[2]) noexcept
 {
     const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-    for (int32_t b = 0; b < n; b += 4)
-        Butterfly(data, b, b + 2, table[0][0], table[0][1]);
-    for (int32_t mmax = 4; n > mmax; mmax *= 2)
+    if (n < 8)
+    {
+        for (int32_t b = 0; b < n; b += 4)
+            Butterfly(data, b, b + 2, table[0][0], table[0][1]);
+        return;
+    }
+    // The spans of 2 and 4 together, eight floats at a time in registers:
+    // the span of 2 on the pairs (0, 1) and (4, 5) with their partners two
+    // floats on, its results rounded to floats as when stored, then the span
+    // of 4 on them.
+    const __m256d wr2 = _mm256_set1_pd(double(table[0][0]));
+    const __m256d wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
+    const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
+    const __m256d wr4 = _mm256_movedup_pd(ww4);
+    const __m256d wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
+    for (int32_t block = 0; block < n; block += 8)
+    {
+        float* p = data + block;
+        const __m128 lo = _mm_loadu_ps(p);
+        const __m128 hi = _mm_loadu_ps(p + 4);
+        __m256d di = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)));
+        __m256d dk = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
+        __m256d t =
+            _mm256_add_pd(_mm256_mul_pd(wr2, dk), _mm256_mul_pd(wi2, _mm256_permute_pd(dk, 0x5)));
+        const __m128 si = _mm256_cvtpd_ps(_mm256_add_pd(di, t));
+        const __m128 sk = _mm256_cvtpd_ps(_mm256_sub_pd(di, t));
+        di = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(1, 0, 1, 0)));
+        dk = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(3, 2, 3, 2)));
+        t = _mm256_add_pd(_mm256_mul_pd(wr4, dk), _mm256_mul_pd(wi4, _mm256_permute_pd(dk, 0x5)));
+        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+    }
+    for (int32_t mmax = 8; n > mmax; mmax *= 2)
     {
         const int32_t step = 2 * mmax;
         const float* w = table[mmax / 2 - 1];
@@ -277,10 +307,199 @@ void ReverseTabled(float* data, int32_t count, const uint16_t* reversed) noexcep
         const int32_t j = reversed[i] >> shift;
         if (j > i)
         {
-            std::swap(data[2 * j], data[2 * i]);
-            std::swap(data[2 * j + 1], data[2 * i + 1]);
+            // A (re, im) pair as one 64-bit unit: the bits move unchanged.
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, data + 2 * i, sizeof a);
+            std::memcpy(&b, data + 2 * j, sizeof b);
+            std::memcpy(data + 2 * i, &b, sizeof b);
+            std::memcpy(data + 2 * j, &a, sizeof a);
         }
     }
+}
+
+// The separation step of the real transform for bin i and its mirror n/2 - i
+// (c1 = 0.5), as the scalar loop has always written it.
+inline void ScalarSeparate(float* a, float* b, double wr, double wi, double c2) noexcept
+{
+    constexpr double c1 = 0.5;
+    const double h1r = c1 * (double(a[0]) + b[0]);
+    const double h1i = c1 * (double(a[1]) - b[1]);
+    const double h2r = -c2 * (double(a[1]) + b[1]);
+    const double h2i = c2 * (double(a[0]) - b[0]);
+    a[0] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+    a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+    b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+    b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+}
+
+#if defined(__SSE2__)
+// The same step with (re, im) in the two lanes. Where the scalar step
+// subtracts in one part and adds in the other, both are formed and the lane
+// taken from each, and -h1i stays a negation, so every lane performs the
+// scalar operation on the scalar operands in the scalar order.
+inline void Sse2Separate(float* a, float* b, float wr, float wi, __m128d c2v) noexcept
+{
+    const __m128d c1 = _mm_set1_pd(0.5);
+    const __m128d negIm = _mm_set_pd(-0.0, 0.0);
+    const __m128d da = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a))));
+    const __m128d db = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b))));
+    const __m128d sum = _mm_add_pd(da, db);
+    const __m128d diff = _mm_sub_pd(da, db);
+    const __m128d h1 = _mm_mul_pd(c1, _mm_move_sd(diff, sum));        // (h1r, h1i)
+    const __m128d h2 = _mm_mul_pd(c2v, _mm_shuffle_pd(sum, diff, 1)); // (h2r, h2i)
+    const __m128d p = _mm_mul_pd(_mm_set1_pd(double(wr)), h2);
+    const __m128d u = _mm_mul_pd(_mm_set1_pd(double(wi)), _mm_shuffle_pd(h2, h2, 1));
+    const __m128d t = _mm_add_pd(h1, p);
+    const __m128d ra = _mm_move_sd(_mm_add_pd(t, u), _mm_sub_pd(t, u));
+    const __m128d v = _mm_xor_pd(h1, negIm);
+    const __m128d q = _mm_move_sd(_mm_add_pd(v, p), _mm_sub_pd(v, p));
+    const __m128d rb = _mm_add_pd(q, u);
+    _mm_store_sd(reinterpret_cast<double*>(a), _mm_castps_pd(_mm_cvtpd_ps(ra)));
+    _mm_store_sd(reinterpret_cast<double*>(b), _mm_castps_pd(_mm_cvtpd_ps(rb)));
+}
+#endif
+
+#if defined(QUILLORN_FFT_AVX)
+// Bins i and i + 1 with their mirrors at once, lane by lane the SSE2 step.
+__attribute__((target("avx"))) void AvxSeparate(float* data, int32_t count, const float (*w)[2],
+                                                double c2) noexcept
+{
+    const int32_t n = 2 * count;
+    const __m256d c1 = _mm256_set1_pd(0.5);
+    const __m256d c2v = _mm256_set_pd(c2, -c2, c2, -c2);
+    const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    int32_t i = 1;
+    for (; i + 1 < count / 2; i += 2)
+    {
+        float* a = data + 2 * i;
+        float* b = data + n - 2 * i - 2; // bin i + 1's mirror, then bin i's
+        const __m256d da = _mm256_cvtps_pd(_mm_loadu_ps(a));
+        const __m256d mirrored = _mm256_cvtps_pd(_mm_loadu_ps(b));
+        const __m256d db = _mm256_permute2f128_pd(mirrored, mirrored, 1);
+        const __m256d sum = _mm256_add_pd(da, db);
+        const __m256d diff = _mm256_sub_pd(da, db);
+        const __m256d h1 = _mm256_mul_pd(c1, _mm256_blend_pd(sum, diff, 0xA));
+        const __m256d h2 = _mm256_mul_pd(c2v, _mm256_shuffle_pd(sum, diff, 0x5));
+        const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w[i - 1]));
+        const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(ww), h2);
+        const __m256d u = _mm256_mul_pd(_mm256_permute_pd(ww, 0xF), _mm256_permute_pd(h2, 0x5));
+        const __m256d t = _mm256_add_pd(h1, p);
+        const __m256d ra = _mm256_blend_pd(_mm256_sub_pd(t, u), _mm256_add_pd(t, u), 0xA);
+        const __m256d v = _mm256_xor_pd(h1, negIm);
+        const __m256d q = _mm256_blend_pd(_mm256_sub_pd(v, p), _mm256_add_pd(v, p), 0xA);
+        const __m256d rb = _mm256_add_pd(q, u);
+        _mm_storeu_ps(a, _mm256_cvtpd_ps(ra));
+        _mm_storeu_ps(b, _mm256_cvtpd_ps(_mm256_permute2f128_pd(rb, rb, 1)));
+    }
+    for (; i < count / 2; ++i)
+        Sse2Separate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], _mm_set_pd(c2, -c2));
+}
+#endif
+
+// The separation with the factors from the table.
+void SeparateTabled(float* data, int32_t count, const float (*w)[2], double c2) noexcept
+{
+    const int32_t n = 2 * count;
+    const dsp::TFrequencyKernel kernel = Kernel();
+#if defined(QUILLORN_FFT_AVX)
+    if (kernel == dsp::fkAvx)
+        return AvxSeparate(data, count, w, c2);
+#endif
+#if defined(__SSE2__)
+    if (kernel == dsp::fkSse2)
+    {
+        const __m128d c2v = _mm_set_pd(c2, -c2);
+        for (int32_t i = 1; i < count / 2; ++i)
+            Sse2Separate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], c2v);
+        return;
+    }
+#endif
+    for (int32_t i = 1; i < count / 2; ++i)
+        ScalarSeparate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], c2);
+}
+
+// The power spectrum of bins 0..half of an unpacked spectrum, divided by
+// half; the imaginary parts become im x re - re x im, which is 0 for finite
+// values and lets a NaN through.
+inline void ScalarPower(float* bin, double half) noexcept
+{
+    const double re = bin[0];
+    const double im = bin[1];
+    bin[0] = static_cast<float>((re * re + im * im) / half);
+    bin[1] = static_cast<float>((im * re - re * im) / half);
+}
+
+#if defined(__SSE2__)
+// Two bins at a time: the squares and cross products formed per bin in its
+// two lanes, then the lanes of both bins summed (or subtracted) low first.
+void Sse2Power(float* data, int32_t half) noexcept
+{
+    const __m128d h = _mm_set1_pd(double(half));
+    int32_t j = 0;
+    for (; j + 1 <= half; j += 2)
+    {
+        float* p = data + 2 * j;
+        const __m128 f = _mm_loadu_ps(p);
+        const __m128d dj = _mm_cvtps_pd(f);
+        const __m128d dk = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+        const __m128d pj = _mm_mul_pd(dj, dj);
+        const __m128d pk = _mm_mul_pd(dk, dk);
+        const __m128d xj = _mm_mul_pd(_mm_shuffle_pd(dj, dj, 1), dj); // (im re, re im)
+        const __m128d xk = _mm_mul_pd(_mm_shuffle_pd(dk, dk, 1), dk);
+        const __m128d re =
+            _mm_div_pd(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)), h);
+        const __m128d im =
+            _mm_div_pd(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)), h);
+        _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpacklo_pd(re, im)),
+                                       _mm_cvtpd_ps(_mm_unpackhi_pd(re, im))));
+    }
+    for (; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
+}
+#endif
+
+#if defined(QUILLORN_FFT_AVX)
+// Four bins at a time, lane by lane the SSE2 kernel's operations.
+__attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
+{
+    const __m256d h = _mm256_set1_pd(double(half));
+    int32_t j = 0;
+    for (; j + 3 <= half; j += 4)
+    {
+        float* p = data + 2 * j;
+        const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(p));     // bins j, j + 1
+        const __m256d d2 = _mm256_cvtps_pd(_mm_loadu_ps(p + 4)); // bins j + 2, j + 3
+        const __m256d p1 = _mm256_mul_pd(d1, d1);
+        const __m256d p2 = _mm256_mul_pd(d2, d2);
+        const __m256d x1 = _mm256_mul_pd(_mm256_permute_pd(d1, 0x5), d1);
+        const __m256d x2 = _mm256_mul_pd(_mm256_permute_pd(d2, 0x5), d2);
+        // Bins in the lane order j, j + 2, j + 1, j + 3.
+        const __m256d re =
+            _mm256_div_pd(_mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
+        const __m256d im =
+            _mm256_div_pd(_mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_unpacklo_pd(re, im)));
+        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_unpackhi_pd(re, im)));
+    }
+    for (; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
+}
+#endif
+
+void PowerSpectrum(float* data, int32_t half) noexcept
+{
+    const dsp::TFrequencyKernel kernel = Kernel();
+#if defined(QUILLORN_FFT_AVX)
+    if (kernel == dsp::fkAvx)
+        return AvxPower(data, half);
+#endif
+#if defined(__SSE2__)
+    if (kernel == dsp::fkSse2)
+        return Sse2Power(data, half);
+#endif
+    for (int32_t j = 0; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
 }
 
 } // namespace
@@ -396,26 +615,14 @@ void RealFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept
     float wi = twiddle.Wpi;
     // Separates the transforms of the even and odd samples, bin i and its
     // mirror n/2 - i together.
-    for (int32_t i = 1; i < count / 2; ++i)
-    {
-        if (tabled)
+    if (tabled)
+        SeparateTabled(data, count, w, c2);
+    else
+        for (int32_t i = 1; i < count / 2; ++i)
         {
-            wr = w[i - 1][0];
-            wi = w[i - 1][1];
-        }
-        float* a = data + 2 * i;
-        float* b = data + n - 2 * i;
-        const double h1r = c1 * (double(a[0]) + b[0]);
-        const double h1i = c1 * (double(a[1]) - b[1]);
-        const double h2r = -c2 * (double(a[1]) + b[1]);
-        const double h2i = c2 * (double(a[0]) - b[0]);
-        a[0] = static_cast<float>(h1r + wr * h2r - wi * h2i);
-        a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
-        b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
-        b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
-        if (!tabled)
+            ScalarSeparate(data + 2 * i, data + n - 2 * i, wr, wi, c2);
             twiddle.Advance(wr, wi);
-    }
+        }
     const double h = data[0];
     if (forward)
     {
@@ -447,15 +654,7 @@ void AutoCorrelate(float* data, int32_t n) noexcept
     const int32_t half = n / 2;
     RealFFT(data, half, 1);
     UnpackNyquist(data, n);
-    // The power spectrum; the imaginary parts become im x re - re x im, which
-    // is 0 for finite values and lets a NaN through.
-    for (int32_t j = 0; j <= half; ++j)
-    {
-        const double re = data[2 * j];
-        const double im = data[2 * j + 1];
-        data[2 * j] = static_cast<float>((re * re + im * im) / half);
-        data[2 * j + 1] = static_cast<float>((im * re - re * im) / half);
-    }
+    PowerSpectrum(data, half);
     PackNyquist(data, n);
     RealFFT(data, half, -1);
 }

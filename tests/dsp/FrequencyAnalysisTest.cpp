@@ -164,7 +164,8 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
     {
         if (!dsp::FrequencyKernelAvailable(kernel))
             continue;
-        for (int32_t n : {8, 16, 256, 4096, 8192})
+        // Sizes whose loops end on every remainder of the wide steps.
+        for (int32_t n : {8, 16, 32, 64, 256, 2048, 4096, 8192})
             for (size_t adversarial : {0, 5, 7})
             {
                 std::vector<float> x = RandomFrame(n, unsigned(n) + 11u);
