@@ -56,21 +56,27 @@ inline float High(__m128d v) noexcept
     return static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
 }
 
-// The four sections over m >= 3 samples: in holds (v, raw) pairs, where raw
+// The four sections over m >= 4 samples: in holds (v, raw) pairs, where raw
 // feeds the analyser's filter f and v the keeper's chain a, b, c. Writes c's
 // outputs to band and f's to smooth. Lanes (a, b) and (c, f) run as a
-// wavefront, b one sample and c two behind a, so that every section's input
-// is ready when its lane steps; the first and last steps of b and c run
-// alone.
+// wavefront, b two samples behind a and c two behind b, so that a section's
+// input (the output before last of the section feeding it) was ready a step
+// early and the lanes wait on nothing but their own recursion; the first and
+// last steps of b and c run alone.
 void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection& f,
                  const double* in, const float* raw, int32_t m, float* band, float* smooth) noexcept
 {
     a.Process(static_cast<float>(in[0]));
-    smooth[0] = f.Process(raw[0]);
-    b.Process(a.Y1);
     a.Process(static_cast<float>(in[2]));
-    smooth[1] = f.Process(raw[1]);
+    b.Process(a.Y2);
+    a.Process(static_cast<float>(in[4]));
+    b.Process(a.Y2);
+    a.Process(static_cast<float>(in[6]));
+    for (int32_t t = 0; t < 4; ++t)
+        smooth[t] = f.Process(raw[t]);
 
+    // From here on, before step t: a and f have taken samples up to t - 1,
+    // b up to t - 3 and c up to t - 5.
     const TLanePair ab = LanePair(a, b);
     const TLanePair cf = LanePair(c, f);
     __m128d x1ab = _mm_set_pd(b.X1, a.X1);
@@ -81,11 +87,11 @@ void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection
     __m128d x2cf = _mm_set_pd(f.X2, c.X2);
     __m128d y1cf = _mm_set_pd(f.Y1, c.Y1);
     __m128d y2cf = _mm_set_pd(f.Y2, c.Y2);
-    for (int32_t t = 2; t < m; ++t)
+    for (int32_t t = 4; t < m; ++t)
     {
         const __m128d pair = _mm_loadu_pd(in + 2 * t);
-        const __m128d inAB = _mm_unpacklo_pd(pair, y1ab);   // (v, a's last output)
-        const __m128d inCF = _mm_shuffle_pd(y1ab, pair, 3); // (b's last output, raw)
+        const __m128d inAB = _mm_unpacklo_pd(pair, y2ab);   // (v, a's output at t - 2)
+        const __m128d inCF = _mm_shuffle_pd(y2ab, pair, 3); // (b's output at t - 4, raw)
         const __m128 outAB = _mm_cvtpd_ps(LaneStep(ab, inAB, x1ab, x2ab, y1ab, y2ab));
         const __m128 outCF = _mm_cvtpd_ps(LaneStep(cf, inCF, x1cf, x2cf, y1cf, y2cf));
         x2ab = x1ab;
@@ -96,7 +102,7 @@ void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection
         x1cf = inCF;
         y2cf = y1cf;
         y1cf = _mm_cvtps_pd(outCF);
-        band[t - 2] = _mm_cvtss_f32(outCF);
+        band[t - 4] = _mm_cvtss_f32(outCF);
         smooth[t] = _mm_cvtss_f32(_mm_shuffle_ps(outCF, outCF, 1));
     }
     a.X1 = Low(x1ab);
@@ -116,8 +122,11 @@ void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection
     f.Y1 = High(y1cf);
     f.Y2 = High(y2cf);
 
-    band[m - 2] = c.Process(b.Y1);
+    band[m - 4] = c.Process(b.Y2);
+    band[m - 3] = c.Process(b.Y1);
+    b.Process(a.Y2);
     b.Process(a.Y1);
+    band[m - 2] = c.Process(b.Y2);
     band[m - 1] = c.Process(b.Y1);
 }
 #endif
@@ -178,7 +187,7 @@ void tPitchTrackerB::ProcessBlock(const float* x, int32_t count) noexcept
         float band[BlockChunk];
         float smooth[BlockChunk];
         int32_t start = 0;
-        for (; count - start >= 3; start += BlockChunk)
+        for (; count - start >= 4; start += BlockChunk)
         {
             const int32_t m = std::min(BlockChunk, count - start);
             for (int32_t i = 0; i < m; ++i)
