@@ -58,13 +58,17 @@ inline float High(__m128d v) noexcept
 
 // The four sections over m >= 4 samples: in holds (v, raw) pairs, where raw
 // feeds the analyser's filter f and v the keeper's chain a, b, c. Writes c's
-// outputs to band and f's to smooth. Lanes (a, b) and (c, f) run as a
+// outputs to band and f's to smooth, and calls detect(i) for every sample i
+// in order once both are there (inside the loop, so that the detection's
+// work fills the time the lanes wait on their recursion). Lanes (a, b) and (c, f) run as a
 // wavefront, b two samples behind a and c two behind b, so that a section's
 // input (the output before last of the section feeding it) was ready a step
 // early and the lanes wait on nothing but their own recursion; the first and
 // last steps of b and c run alone.
+template <typename TDetect>
 void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection& f,
-                 const double* in, const float* raw, int32_t m, float* band, float* smooth) noexcept
+                 const double* in, const float* raw, int32_t m, float* band, float* smooth,
+                 TDetect detect) noexcept
 {
     a.Process(static_cast<float>(in[0]));
     a.Process(static_cast<float>(in[2]));
@@ -104,6 +108,7 @@ void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection
         y1cf = _mm_cvtps_pd(outCF);
         band[t - 4] = _mm_cvtss_f32(outCF);
         smooth[t] = _mm_cvtss_f32(_mm_shuffle_ps(outCF, outCF, 1));
+        detect(t - 4);
     }
     a.X1 = Low(x1ab);
     a.X2 = Low(x2ab);
@@ -128,6 +133,8 @@ void RunSections(tBandSection& a, tBandSection& b, tBandSection& c, tBandSection
     b.Process(a.Y1);
     band[m - 2] = c.Process(b.Y2);
     band[m - 1] = c.Process(b.Y1);
+    for (int32_t i = m - 4; i < m; ++i)
+        detect(i);
 }
 #endif
 
@@ -180,8 +187,8 @@ void tPitchTrackerB::ProcessBlock(const float* x, int32_t count) noexcept
     tBandSection& f = FAnalyser.FFilter;
     if (a.SecondOrder() && b.SecondOrder() && c.SecondOrder() && f.SecondOrder())
     {
-        // The filters depend on nothing the detection decides, so each
-        // chunk is filtered first and then detected sample by sample.
+        // The filters depend on nothing the detection decides, so the
+        // detection may follow them a few samples behind.
         double in[2 * BlockChunk];
         float raw[BlockChunk];
         float band[BlockChunk];
@@ -197,13 +204,13 @@ void tPitchTrackerB::ProcessBlock(const float* x, int32_t count) noexcept
                 in[2 * i] = raw[i] + 1e-18f;
                 in[2 * i + 1] = raw[i];
             }
-            RunSections(a, b, c, f, in, raw, m, band, smooth);
-            for (int32_t i = 0; i < m; ++i)
-            {
-                const float state = FKeeper.Detect(band[i]);
-                FAnalyser.Classify(FCounter, raw[i], smooth[i]);
-                Advance(state);
-            }
+            RunSections(a, b, c, f, in, raw, m, band, smooth,
+                        [&](int32_t i)
+                        {
+                            const float state = FKeeper.Detect(band[i]);
+                            FAnalyser.Classify(FCounter, raw[i], smooth[i]);
+                            Advance(state);
+                        });
         }
         for (; start < count; ++start)
             Process(x[start]);
