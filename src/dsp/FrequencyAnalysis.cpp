@@ -659,8 +659,102 @@ void AutoCorrelate(float* data, int32_t n) noexcept
     RealFFT(data, half, -1);
 }
 
+namespace
+{
+
+// ConditionFrame's work on sample i after the peak is known: the passes
+// below in their order (normalise and clip, fade in, fade out, tilt) on one
+// sample.
+inline float ConditionSample(float x, int32_t i, int32_t n, int32_t e, bool normalise,
+                             float peak) noexcept
+{
+    if (normalise)
+    {
+        x = static_cast<float>(double(x) * 4.0 / peak);
+        x = x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x;
+    }
+    if (i < e)
+        x = static_cast<float>(double(x) * (i + 1) / e);
+    if (i >= n - e - 1)
+        x = static_cast<float>(double(x) * (n - i - 1) / e);
+    return static_cast<float>(double(x) * (n - i - 1) / n);
+}
+
+#if defined(QUILLORN_FFT_AVX)
+// The frame in one pass after the peak, four samples at a time in double
+// lanes that each do ConditionSample's operations; groups that straddle the
+// edge of a fade run sample by sample. The peak comes from eight running
+// maxima: each keeps the larger of itself and a magnitude unless that is
+// NaN, as the scalar loop does, and the largest of a set does not depend on
+// the order it is taken in.
+__attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 maxima = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        maxima = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(data + i), absMask), maxima);
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, maxima);
+    float peak = 0.0f;
+    for (const float m : lanes)
+        peak = m > peak ? m : peak;
+    for (; i < n; ++i)
+    {
+        const float magnitude = std::fabs(data[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
+
+    const bool normalise = peak > 1e-6;
+    const int32_t e = n / 8;
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d peakd = _mm256_set1_pd(double(peak));
+    const __m256d ed = _mm256_set1_pd(double(e));
+    const __m256d nd = _mm256_set1_pd(double(n));
+    const __m256d last = _mm256_set1_pd(double(n - 1));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    for (i = 0; i + 4 <= n; i += 4, index = _mm256_add_pd(index, _mm256_set1_pd(4.0)))
+    {
+        const bool fadeIn = i < e;
+        const bool fadeOut = i + 3 >= n - e - 1;
+        if (fadeIn != (i + 3 < e) || fadeOut != (i >= n - e - 1))
+        {
+            for (int32_t j = i; j < i + 4; ++j)
+                data[j] = ConditionSample(data[j], j, n, e, normalise, peak);
+            continue;
+        }
+        __m128 x = _mm_loadu_ps(data + i);
+        if (normalise)
+        {
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
+            x = _mm_blendv_ps(x, minusOne, _mm_cmplt_ps(x, minusOne));
+            x = _mm_blendv_ps(x, one, _mm_cmpgt_ps(x, one));
+        }
+        // n - i - 1 for the tilt and the fade-out, exact in double.
+        const __m256d remaining = _mm256_sub_pd(last, index);
+        if (fadeIn)
+            x = _mm256_cvtpd_ps(_mm256_div_pd(
+                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
+        if (fadeOut)
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
+        x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
+        _mm_storeu_ps(data + i, x);
+    }
+    for (; i < n; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+}
+#endif
+
+} // namespace
+
 void ConditionFrame(float* data, int32_t n) noexcept
 {
+#if defined(QUILLORN_FFT_AVX)
+    if (n >= 16 && Kernel() == dsp::fkAvx)
+        return AvxConditionFrame(data, n);
+#endif
     float peak = 0.0f;
     for (int32_t i = 0; i < n; ++i)
     {
