@@ -63,6 +63,16 @@ std::atomic<bool> TablesBuilt{false};
 constexpr int32_t MaxTableBits = 12; // bit reversal of up to 4096 complex values
 static_assert(MaxTableSpan == 2 << MaxTableBits);
 
+// The transpositions of the bit reversal of 2^b values, b = 1..12: half of
+// the indices that are no palindromes of b bits.
+constexpr int32_t SwapCount() noexcept
+{
+    int32_t total = 0;
+    for (int32_t b = 1; b <= MaxTableBits; ++b)
+        total += ((1 << b) - (1 << ((b + 1) / 2))) / 2;
+    return total;
+}
+
 struct TTwiddleTables
 {
     // [0] forward, [1] inverse; (wr, wi) pairs.
@@ -70,6 +80,12 @@ struct TTwiddleTables
     float Real[2][MaxTableCount][2];
     // Reversed 12-bit indices; shifted right, those of fewer bits.
     uint16_t Reversed[1 << MaxTableBits];
+    // The pairs (i, j), i < j, that the bit reversal of 2^b values swaps,
+    // in ascending i: those of b bits from Swaps[SwapStart[b]] up to
+    // Swaps[SwapStart[b + 1]]. A list, not a test per index, so that the
+    // permutation runs without unpredictable branches.
+    uint16_t Swaps[SwapCount()][2];
+    int32_t SwapStart[MaxTableBits + 2];
 
     TTwiddleTables() noexcept
     {
@@ -80,6 +96,23 @@ struct TTwiddleTables
                 r |= ((i >> b) & 1) << (MaxTableBits - 1 - b);
             Reversed[i] = static_cast<uint16_t>(r);
         }
+        int32_t swaps = 0;
+        SwapStart[0] = SwapStart[1] = 0;
+        for (int32_t b = 1; b <= MaxTableBits; ++b)
+        {
+            SwapStart[b] = swaps;
+            for (int32_t i = 0; i < (1 << b); ++i)
+            {
+                const int32_t j = Reversed[i] >> (MaxTableBits - b);
+                if (j > i)
+                {
+                    Swaps[swaps][0] = static_cast<uint16_t>(i);
+                    Swaps[swaps][1] = static_cast<uint16_t>(j);
+                    ++swaps;
+                }
+            }
+        }
+        SwapStart[MaxTableBits + 1] = swaps;
         constexpr double TwoPi = 6.28318530717959;
         for (int direction = 0; direction < 2; ++direction)
         {
@@ -296,25 +329,25 @@ void TabledSpans(float* data, int32_t n, const float (*table)[2]) noexcept
         Sse2Spans(data, n, table);
 }
 
-// Bit-reversal permutation of count complex pairs, from the table.
-void ReverseTabled(float* data, int32_t count, const uint16_t* reversed) noexcept
+// Bit-reversal permutation of count complex pairs (count <= 4096), from the
+// list of its transpositions.
+void ReverseTabled(float* data, int32_t count, const TTwiddleTables& tables) noexcept
 {
-    int32_t shift = MaxTableBits;
+    int32_t bits = 0;
     for (int32_t c = count; c > 1; c >>= 1)
-        --shift;
-    for (int32_t i = 0; i < count; ++i)
+        ++bits;
+    const uint16_t(*swaps)[2] = tables.Swaps;
+    for (int32_t s = tables.SwapStart[bits]; s < tables.SwapStart[bits + 1]; ++s)
     {
-        const int32_t j = reversed[i] >> shift;
-        if (j > i)
-        {
-            // A (re, im) pair as one 64-bit unit: the bits move unchanged.
-            uint64_t a;
-            uint64_t b;
-            std::memcpy(&a, data + 2 * i, sizeof a);
-            std::memcpy(&b, data + 2 * j, sizeof b);
-            std::memcpy(data + 2 * i, &b, sizeof b);
-            std::memcpy(data + 2 * j, &a, sizeof a);
-        }
+        // A (re, im) pair as one 64-bit unit: the bits move unchanged.
+        float* pi = data + 2 * swaps[s][0];
+        float* pj = data + 2 * swaps[s][1];
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, pi, sizeof a);
+        std::memcpy(&b, pj, sizeof b);
+        std::memcpy(pi, &b, sizeof b);
+        std::memcpy(pj, &a, sizeof a);
     }
 }
 
@@ -549,7 +582,7 @@ void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexce
     if (tabled)
     {
         const TTwiddleTables& tables = Tables();
-        ReverseTabled(data, count, tables.Reversed);
+        ReverseTabled(data, count, tables);
         TabledSpans(data, n, tables.Complex[sign == 1 ? 0 : 1]);
         return;
     }
