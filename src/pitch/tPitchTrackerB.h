@@ -92,7 +92,8 @@ private:
             }
         }
         FPrevState = FCurrentState;
-        FCounter = (FCounter + 1) % CounterModulus;
+        // The counter stays in 0..65535, so the wrap needs no division.
+        FCounter = FCounter + 1 == CounterModulus ? 0 : FCounter + 1;
     }
 
     tZeroCrossingAnalyser FAnalyser;
