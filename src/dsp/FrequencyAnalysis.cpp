@@ -297,21 +297,36 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
     {
         const int32_t step = 2 * mmax;
         const float* w = table[mmax / 2 - 1];
-        for (int32_t block = 0; block < n; block += step)
+        const auto butterflies = [=](float* pi, __m256d wr, __m256d wi)
+            __attribute__((target("avx")))
+        {
+            float* pk = pi + mmax;
+            const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+            const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+            const __m256d swapped = _mm256_permute_pd(dk, 0x5);
+            const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
+            _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+            _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+        };
+        // Butterflies of a span are independent: where blocks outnumber the
+        // factors, each factor is prepared once for all blocks.
+        if (n / step >= mmax / 4)
             for (int32_t m = 0; m < mmax; m += 4)
             {
-                float* pi = data + block + m;
-                float* pk = pi + mmax;
-                const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
-                const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
                 const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
                 const __m256d wr = _mm256_movedup_pd(ww);
                 const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
-                const __m256d swapped = _mm256_permute_pd(dk, 0x5);
-                const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
-                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+                for (int32_t block = 0; block < n; block += step)
+                    butterflies(data + block + m, wr, wi);
             }
+        else
+            for (int32_t block = 0; block < n; block += step)
+                for (int32_t m = 0; m < mmax; m += 4)
+                {
+                    const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+                    butterflies(data + block + m, _mm256_movedup_pd(ww),
+                                _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip));
+                }
     }
 }
 #endif
