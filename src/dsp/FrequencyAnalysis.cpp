@@ -242,15 +242,21 @@ void ScalarSpans(float* data, int32_t n, const float (*table)[2]) noexcept
     }
 }
 
+// Factor by factor, each one's lanes prepared once for all the blocks (the
+// butterflies of a span are independent).
 void Sse2Spans(float* data, int32_t n, const float (*table)[2]) noexcept
 {
     for (int32_t mmax = 2; n > mmax; mmax *= 2)
     {
         const int32_t step = 2 * mmax;
         const float(*w)[2] = table + (mmax / 2 - 1);
-        for (int32_t block = 0; block < n; block += step)
-            for (int32_t m = 0; m < mmax; m += 2)
-                Butterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
+        for (int32_t m = 0; m < mmax; m += 2)
+        {
+            const float wr = w[m / 2][0];
+            const float wi = w[m / 2][1];
+            for (int32_t block = 0; block < n; block += step)
+                Butterfly(data, block + m, block + m + mmax, wr, wi);
+        }
     }
 }
 
@@ -308,25 +314,16 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
             _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
             _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
         };
-        // Butterflies of a span are independent: where blocks outnumber the
-        // factors, each factor is prepared once for all blocks.
-        if (n / step >= mmax / 4)
-            for (int32_t m = 0; m < mmax; m += 4)
-            {
-                const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
-                const __m256d wr = _mm256_movedup_pd(ww);
-                const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
-                for (int32_t block = 0; block < n; block += step)
-                    butterflies(data + block + m, wr, wi);
-            }
-        else
+        // Butterflies of a span are independent: each factor is prepared
+        // once for all the blocks.
+        for (int32_t m = 0; m < mmax; m += 4)
+        {
+            const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+            const __m256d wr = _mm256_movedup_pd(ww);
+            const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
             for (int32_t block = 0; block < n; block += step)
-                for (int32_t m = 0; m < mmax; m += 4)
-                {
-                    const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
-                    butterflies(data + block + m, _mm256_movedup_pd(ww),
-                                _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip));
-                }
+                butterflies(data + block + m, wr, wi);
+        }
     }
 }
 #endif
