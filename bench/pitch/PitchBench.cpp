@@ -52,6 +52,25 @@ void BM_PitchTrackerProcess(benchmark::State& state)
 }
 BENCHMARK(BM_PitchTrackerProcess);
 
+// The same samples a block at a time (argument: the block length).
+void BM_PitchTrackerProcessBlock(benchmark::State& state)
+{
+    const std::vector<float> x = Voice(4096);
+    const int32_t length = static_cast<int32_t>(state.range(0));
+    tPitchTrackerB tracker(44100);
+    for (auto _ : state)
+    {
+        for (int32_t start = 0; start < static_cast<int32_t>(x.size()); start += length)
+        {
+            tracker.ProcessBlock(x.data() + start,
+                                 std::min(length, static_cast<int32_t>(x.size()) - start));
+        }
+        benchmark::DoNotOptimize(tracker.Frequency());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(x.size()));
+}
+BENCHMARK(BM_PitchTrackerProcessBlock)->Arg(64)->Arg(512);
+
 // Argument: the note set; a sparse set scans further before its early stop.
 void BM_SnapToScale(benchmark::State& state)
 {

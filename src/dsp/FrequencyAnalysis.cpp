@@ -63,6 +63,16 @@ std::atomic<bool> TablesBuilt{false};
 constexpr int32_t MaxTableBits = 12; // bit reversal of up to 4096 complex values
 static_assert(MaxTableSpan == 2 << MaxTableBits);
 
+// The transpositions of the bit reversal of 2^b values, b = 1..12: half of
+// the indices that are no palindromes of b bits.
+constexpr int32_t SwapCount() noexcept
+{
+    int32_t total = 0;
+    for (int32_t b = 1; b <= MaxTableBits; ++b)
+        total += ((1 << b) - (1 << ((b + 1) / 2))) / 2;
+    return total;
+}
+
 struct TTwiddleTables
 {
     // [0] forward, [1] inverse; (wr, wi) pairs.
@@ -70,6 +80,12 @@ struct TTwiddleTables
     float Real[2][MaxTableCount][2];
     // Reversed 12-bit indices; shifted right, those of fewer bits.
     uint16_t Reversed[1 << MaxTableBits];
+    // The pairs (i, j), i < j, that the bit reversal of 2^b values swaps,
+    // in ascending i: those of b bits from Swaps[SwapStart[b]] up to
+    // Swaps[SwapStart[b + 1]]. A list, not a test per index, so that the
+    // permutation runs without unpredictable branches.
+    uint16_t Swaps[SwapCount()][2];
+    int32_t SwapStart[MaxTableBits + 2];
 
     TTwiddleTables() noexcept
     {
@@ -80,6 +96,23 @@ struct TTwiddleTables
                 r |= ((i >> b) & 1) << (MaxTableBits - 1 - b);
             Reversed[i] = static_cast<uint16_t>(r);
         }
+        int32_t swaps = 0;
+        SwapStart[0] = SwapStart[1] = 0;
+        for (int32_t b = 1; b <= MaxTableBits; ++b)
+        {
+            SwapStart[b] = swaps;
+            for (int32_t i = 0; i < (1 << b); ++i)
+            {
+                const int32_t j = Reversed[i] >> (MaxTableBits - b);
+                if (j > i)
+                {
+                    Swaps[swaps][0] = static_cast<uint16_t>(i);
+                    Swaps[swaps][1] = static_cast<uint16_t>(j);
+                    ++swaps;
+                }
+            }
+        }
+        SwapStart[MaxTableBits + 1] = swaps;
         constexpr double TwoPi = 6.28318530717959;
         for (int direction = 0; direction < 2; ++direction)
         {
@@ -209,15 +242,21 @@ void ScalarSpans(float* data, int32_t n, const float (*table)[2]) noexcept
     }
 }
 
+// Factor by factor, each one's lanes prepared once for all the blocks (the
+// butterflies of a span are independent).
 void Sse2Spans(float* data, int32_t n, const float (*table)[2]) noexcept
 {
     for (int32_t mmax = 2; n > mmax; mmax *= 2)
     {
         const int32_t step = 2 * mmax;
         const float(*w)[2] = table + (mmax / 2 - 1);
-        for (int32_t block = 0; block < n; block += step)
-            for (int32_t m = 0; m < mmax; m += 2)
-                Butterfly(data, block + m, block + m + mmax, w[m / 2][0], w[m / 2][1]);
+        for (int32_t m = 0; m < mmax; m += 2)
+        {
+            const float wr = w[m / 2][0];
+            const float wi = w[m / 2][1];
+            for (int32_t block = 0; block < n; block += step)
+                Butterfly(data, block + m, block + m + mmax, wr, wi);
+        }
     }
 }
 
@@ -228,27 +267,63 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
                                              const float (*table)[2]) noexcept
 {
     const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-    for (int32_t b = 0; b < n; b += 4)
-        Butterfly(data, b, b + 2, table[0][0], table[0][1]);
-    for (int32_t mmax = 4; n > mmax; mmax *= 2)
+    if (n < 8)
+    {
+        for (int32_t b = 0; b < n; b += 4)
+            Butterfly(data, b, b + 2, table[0][0], table[0][1]);
+        return;
+    }
+    // The spans of 2 and 4 together, eight floats at a time in registers:
+    // the span of 2 on the pairs (0, 1) and (4, 5) with their partners two
+    // floats on, its results rounded to floats as when stored, then the span
+    // of 4 on them.
+    const __m256d wr2 = _mm256_set1_pd(double(table[0][0]));
+    const __m256d wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
+    const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
+    const __m256d wr4 = _mm256_movedup_pd(ww4);
+    const __m256d wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
+    for (int32_t block = 0; block < n; block += 8)
+    {
+        float* p = data + block;
+        const __m128 lo = _mm_loadu_ps(p);
+        const __m128 hi = _mm_loadu_ps(p + 4);
+        __m256d di = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)));
+        __m256d dk = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
+        __m256d t =
+            _mm256_add_pd(_mm256_mul_pd(wr2, dk), _mm256_mul_pd(wi2, _mm256_permute_pd(dk, 0x5)));
+        const __m128 si = _mm256_cvtpd_ps(_mm256_add_pd(di, t));
+        const __m128 sk = _mm256_cvtpd_ps(_mm256_sub_pd(di, t));
+        di = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(1, 0, 1, 0)));
+        dk = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(3, 2, 3, 2)));
+        t = _mm256_add_pd(_mm256_mul_pd(wr4, dk), _mm256_mul_pd(wi4, _mm256_permute_pd(dk, 0x5)));
+        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+    }
+    for (int32_t mmax = 8; n > mmax; mmax *= 2)
     {
         const int32_t step = 2 * mmax;
         const float* w = table[mmax / 2 - 1];
-        for (int32_t block = 0; block < n; block += step)
-            for (int32_t m = 0; m < mmax; m += 4)
-            {
-                float* pi = data + block + m;
-                float* pk = pi + mmax;
-                const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
-                const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
-                const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
-                const __m256d wr = _mm256_movedup_pd(ww);
-                const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
-                const __m256d swapped = _mm256_permute_pd(dk, 0x5);
-                const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
-                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
-            }
+        const auto butterflies = [=](float* pi, __m256d wr, __m256d wi)
+            __attribute__((target("avx")))
+        {
+            float* pk = pi + mmax;
+            const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+            const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+            const __m256d swapped = _mm256_permute_pd(dk, 0x5);
+            const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
+            _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+            _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+        };
+        // Butterflies of a span are independent: each factor is prepared
+        // once for all the blocks.
+        for (int32_t m = 0; m < mmax; m += 4)
+        {
+            const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+            const __m256d wr = _mm256_movedup_pd(ww);
+            const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
+            for (int32_t block = 0; block < n; block += step)
+                butterflies(data + block + m, wr, wi);
+        }
     }
 }
 #endif
@@ -266,21 +341,210 @@ void TabledSpans(float* data, int32_t n, const float (*table)[2]) noexcept
         Sse2Spans(data, n, table);
 }
 
-// Bit-reversal permutation of count complex pairs, from the table.
-void ReverseTabled(float* data, int32_t count, const uint16_t* reversed) noexcept
+// Bit-reversal permutation of count complex pairs (count <= 4096), from the
+// list of its transpositions.
+void ReverseTabled(float* data, int32_t count, const TTwiddleTables& tables) noexcept
 {
-    int32_t shift = MaxTableBits;
+    int32_t bits = 0;
     for (int32_t c = count; c > 1; c >>= 1)
-        --shift;
-    for (int32_t i = 0; i < count; ++i)
+        ++bits;
+    const uint16_t(*swaps)[2] = tables.Swaps;
+    for (int32_t s = tables.SwapStart[bits]; s < tables.SwapStart[bits + 1]; ++s)
     {
-        const int32_t j = reversed[i] >> shift;
-        if (j > i)
-        {
-            std::swap(data[2 * j], data[2 * i]);
-            std::swap(data[2 * j + 1], data[2 * i + 1]);
-        }
+        // A (re, im) pair as one 64-bit unit: the bits move unchanged.
+        float* pi = data + 2 * swaps[s][0];
+        float* pj = data + 2 * swaps[s][1];
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, pi, sizeof a);
+        std::memcpy(&b, pj, sizeof b);
+        std::memcpy(pi, &b, sizeof b);
+        std::memcpy(pj, &a, sizeof a);
     }
+}
+
+// The separation step of the real transform for bin i and its mirror n/2 - i
+// (c1 = 0.5), as the scalar loop has always written it.
+inline void ScalarSeparate(float* a, float* b, double wr, double wi, double c2) noexcept
+{
+    constexpr double c1 = 0.5;
+    const double h1r = c1 * (double(a[0]) + b[0]);
+    const double h1i = c1 * (double(a[1]) - b[1]);
+    const double h2r = -c2 * (double(a[1]) + b[1]);
+    const double h2i = c2 * (double(a[0]) - b[0]);
+    a[0] = static_cast<float>(h1r + wr * h2r - wi * h2i);
+    a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
+    b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
+    b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
+}
+
+#if defined(__SSE2__)
+// The same step with (re, im) in the two lanes. Where the scalar step
+// subtracts in one part and adds in the other, both are formed and the lane
+// taken from each, and -h1i stays a negation, so every lane performs the
+// scalar operation on the scalar operands in the scalar order.
+inline void Sse2Separate(float* a, float* b, float wr, float wi, __m128d c2v) noexcept
+{
+    const __m128d c1 = _mm_set1_pd(0.5);
+    const __m128d negIm = _mm_set_pd(-0.0, 0.0);
+    const __m128d da = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a))));
+    const __m128d db = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(b))));
+    const __m128d sum = _mm_add_pd(da, db);
+    const __m128d diff = _mm_sub_pd(da, db);
+    const __m128d h1 = _mm_mul_pd(c1, _mm_move_sd(diff, sum));        // (h1r, h1i)
+    const __m128d h2 = _mm_mul_pd(c2v, _mm_shuffle_pd(sum, diff, 1)); // (h2r, h2i)
+    const __m128d p = _mm_mul_pd(_mm_set1_pd(double(wr)), h2);
+    const __m128d u = _mm_mul_pd(_mm_set1_pd(double(wi)), _mm_shuffle_pd(h2, h2, 1));
+    const __m128d t = _mm_add_pd(h1, p);
+    const __m128d ra = _mm_move_sd(_mm_add_pd(t, u), _mm_sub_pd(t, u));
+    const __m128d v = _mm_xor_pd(h1, negIm);
+    const __m128d q = _mm_move_sd(_mm_add_pd(v, p), _mm_sub_pd(v, p));
+    const __m128d rb = _mm_add_pd(q, u);
+    _mm_store_sd(reinterpret_cast<double*>(a), _mm_castps_pd(_mm_cvtpd_ps(ra)));
+    _mm_store_sd(reinterpret_cast<double*>(b), _mm_castps_pd(_mm_cvtpd_ps(rb)));
+}
+#endif
+
+#if defined(QUILLORN_FFT_AVX)
+// Bins i and i + 1 with their mirrors at once, lane by lane the SSE2 step.
+__attribute__((target("avx"))) void AvxSeparate(float* data, int32_t count, const float (*w)[2],
+                                                double c2) noexcept
+{
+    const int32_t n = 2 * count;
+    const __m256d c1 = _mm256_set1_pd(0.5);
+    const __m256d c2v = _mm256_set_pd(c2, -c2, c2, -c2);
+    const __m256d negIm = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    int32_t i = 1;
+    for (; i + 1 < count / 2; i += 2)
+    {
+        float* a = data + 2 * i;
+        float* b = data + n - 2 * i - 2; // bin i + 1's mirror, then bin i's
+        const __m256d da = _mm256_cvtps_pd(_mm_loadu_ps(a));
+        const __m256d mirrored = _mm256_cvtps_pd(_mm_loadu_ps(b));
+        const __m256d db = _mm256_permute2f128_pd(mirrored, mirrored, 1);
+        const __m256d sum = _mm256_add_pd(da, db);
+        const __m256d diff = _mm256_sub_pd(da, db);
+        const __m256d h1 = _mm256_mul_pd(c1, _mm256_blend_pd(sum, diff, 0xA));
+        const __m256d h2 = _mm256_mul_pd(c2v, _mm256_shuffle_pd(sum, diff, 0x5));
+        const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w[i - 1]));
+        const __m256d p = _mm256_mul_pd(_mm256_movedup_pd(ww), h2);
+        const __m256d u = _mm256_mul_pd(_mm256_permute_pd(ww, 0xF), _mm256_permute_pd(h2, 0x5));
+        const __m256d t = _mm256_add_pd(h1, p);
+        const __m256d ra = _mm256_blend_pd(_mm256_sub_pd(t, u), _mm256_add_pd(t, u), 0xA);
+        const __m256d v = _mm256_xor_pd(h1, negIm);
+        const __m256d q = _mm256_blend_pd(_mm256_sub_pd(v, p), _mm256_add_pd(v, p), 0xA);
+        const __m256d rb = _mm256_add_pd(q, u);
+        _mm_storeu_ps(a, _mm256_cvtpd_ps(ra));
+        _mm_storeu_ps(b, _mm256_cvtpd_ps(_mm256_permute2f128_pd(rb, rb, 1)));
+    }
+    for (; i < count / 2; ++i)
+        Sse2Separate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], _mm_set_pd(c2, -c2));
+}
+#endif
+
+// The separation with the factors from the table.
+void SeparateTabled(float* data, int32_t count, const float (*w)[2], double c2) noexcept
+{
+    const int32_t n = 2 * count;
+    const dsp::TFrequencyKernel kernel = Kernel();
+#if defined(QUILLORN_FFT_AVX)
+    if (kernel == dsp::fkAvx)
+        return AvxSeparate(data, count, w, c2);
+#endif
+#if defined(__SSE2__)
+    if (kernel == dsp::fkSse2)
+    {
+        const __m128d c2v = _mm_set_pd(c2, -c2);
+        for (int32_t i = 1; i < count / 2; ++i)
+            Sse2Separate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], c2v);
+        return;
+    }
+#endif
+    for (int32_t i = 1; i < count / 2; ++i)
+        ScalarSeparate(data + 2 * i, data + n - 2 * i, w[i - 1][0], w[i - 1][1], c2);
+}
+
+// The power spectrum of bins 0..half of an unpacked spectrum, divided by
+// half; the imaginary parts become im x re - re x im, which is 0 for finite
+// values and lets a NaN through.
+inline void ScalarPower(float* bin, double half) noexcept
+{
+    const double re = bin[0];
+    const double im = bin[1];
+    bin[0] = static_cast<float>((re * re + im * im) / half);
+    bin[1] = static_cast<float>((im * re - re * im) / half);
+}
+
+#if defined(__SSE2__)
+// Two bins at a time: the squares and cross products formed per bin in its
+// two lanes, then the lanes of both bins summed (or subtracted) low first.
+void Sse2Power(float* data, int32_t half) noexcept
+{
+    const __m128d h = _mm_set1_pd(double(half));
+    int32_t j = 0;
+    for (; j + 1 <= half; j += 2)
+    {
+        float* p = data + 2 * j;
+        const __m128 f = _mm_loadu_ps(p);
+        const __m128d dj = _mm_cvtps_pd(f);
+        const __m128d dk = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+        const __m128d pj = _mm_mul_pd(dj, dj);
+        const __m128d pk = _mm_mul_pd(dk, dk);
+        const __m128d xj = _mm_mul_pd(_mm_shuffle_pd(dj, dj, 1), dj); // (im re, re im)
+        const __m128d xk = _mm_mul_pd(_mm_shuffle_pd(dk, dk, 1), dk);
+        const __m128d re =
+            _mm_div_pd(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)), h);
+        const __m128d im =
+            _mm_div_pd(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)), h);
+        _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpacklo_pd(re, im)),
+                                       _mm_cvtpd_ps(_mm_unpackhi_pd(re, im))));
+    }
+    for (; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
+}
+#endif
+
+#if defined(QUILLORN_FFT_AVX)
+// Four bins at a time, lane by lane the SSE2 kernel's operations.
+__attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
+{
+    const __m256d h = _mm256_set1_pd(double(half));
+    int32_t j = 0;
+    for (; j + 3 <= half; j += 4)
+    {
+        float* p = data + 2 * j;
+        const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(p));     // bins j, j + 1
+        const __m256d d2 = _mm256_cvtps_pd(_mm_loadu_ps(p + 4)); // bins j + 2, j + 3
+        const __m256d p1 = _mm256_mul_pd(d1, d1);
+        const __m256d p2 = _mm256_mul_pd(d2, d2);
+        const __m256d x1 = _mm256_mul_pd(_mm256_permute_pd(d1, 0x5), d1);
+        const __m256d x2 = _mm256_mul_pd(_mm256_permute_pd(d2, 0x5), d2);
+        // Bins in the lane order j, j + 2, j + 1, j + 3.
+        const __m256d re =
+            _mm256_div_pd(_mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
+        const __m256d im =
+            _mm256_div_pd(_mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_unpacklo_pd(re, im)));
+        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_unpackhi_pd(re, im)));
+    }
+    for (; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
+}
+#endif
+
+void PowerSpectrum(float* data, int32_t half) noexcept
+{
+    const dsp::TFrequencyKernel kernel = Kernel();
+#if defined(QUILLORN_FFT_AVX)
+    if (kernel == dsp::fkAvx)
+        return AvxPower(data, half);
+#endif
+#if defined(__SSE2__)
+    if (kernel == dsp::fkSse2)
+        return Sse2Power(data, half);
+#endif
+    for (int32_t j = 0; j <= half; ++j)
+        ScalarPower(data + 2 * j, double(half));
 }
 
 } // namespace
@@ -330,7 +594,7 @@ void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexce
     if (tabled)
     {
         const TTwiddleTables& tables = Tables();
-        ReverseTabled(data, count, tables.Reversed);
+        ReverseTabled(data, count, tables);
         TabledSpans(data, n, tables.Complex[sign == 1 ? 0 : 1]);
         return;
     }
@@ -396,26 +660,14 @@ void RealFFT(float* data, int32_t count, int32_t sign, bool useTables) noexcept
     float wi = twiddle.Wpi;
     // Separates the transforms of the even and odd samples, bin i and its
     // mirror n/2 - i together.
-    for (int32_t i = 1; i < count / 2; ++i)
-    {
-        if (tabled)
+    if (tabled)
+        SeparateTabled(data, count, w, c2);
+    else
+        for (int32_t i = 1; i < count / 2; ++i)
         {
-            wr = w[i - 1][0];
-            wi = w[i - 1][1];
-        }
-        float* a = data + 2 * i;
-        float* b = data + n - 2 * i;
-        const double h1r = c1 * (double(a[0]) + b[0]);
-        const double h1i = c1 * (double(a[1]) - b[1]);
-        const double h2r = -c2 * (double(a[1]) + b[1]);
-        const double h2i = c2 * (double(a[0]) - b[0]);
-        a[0] = static_cast<float>(h1r + wr * h2r - wi * h2i);
-        a[1] = static_cast<float>(h1i + wr * h2i + wi * h2r);
-        b[0] = static_cast<float>(h1r - wr * h2r + wi * h2i);
-        b[1] = static_cast<float>(-h1i + wr * h2i + wi * h2r);
-        if (!tabled)
+            ScalarSeparate(data + 2 * i, data + n - 2 * i, wr, wi, c2);
             twiddle.Advance(wr, wi);
-    }
+        }
     const double h = data[0];
     if (forward)
     {
@@ -447,21 +699,107 @@ void AutoCorrelate(float* data, int32_t n) noexcept
     const int32_t half = n / 2;
     RealFFT(data, half, 1);
     UnpackNyquist(data, n);
-    // The power spectrum; the imaginary parts become im x re - re x im, which
-    // is 0 for finite values and lets a NaN through.
-    for (int32_t j = 0; j <= half; ++j)
-    {
-        const double re = data[2 * j];
-        const double im = data[2 * j + 1];
-        data[2 * j] = static_cast<float>((re * re + im * im) / half);
-        data[2 * j + 1] = static_cast<float>((im * re - re * im) / half);
-    }
+    PowerSpectrum(data, half);
     PackNyquist(data, n);
     RealFFT(data, half, -1);
 }
 
+namespace
+{
+
+// ConditionFrame's work on sample i after the peak is known: the passes
+// below in their order (normalise and clip, fade in, fade out, tilt) on one
+// sample.
+inline float ConditionSample(float x, int32_t i, int32_t n, int32_t e, bool normalise,
+                             float peak) noexcept
+{
+    if (normalise)
+    {
+        x = static_cast<float>(double(x) * 4.0 / peak);
+        x = x > 1.0f ? 1.0f : x < -1.0f ? -1.0f : x;
+    }
+    if (i < e)
+        x = static_cast<float>(double(x) * (i + 1) / e);
+    if (i >= n - e - 1)
+        x = static_cast<float>(double(x) * (n - i - 1) / e);
+    return static_cast<float>(double(x) * (n - i - 1) / n);
+}
+
+#if defined(QUILLORN_FFT_AVX)
+// The frame in one pass after the peak, four samples at a time in double
+// lanes that each do ConditionSample's operations; groups that straddle the
+// edge of a fade run sample by sample. The peak comes from eight running
+// maxima: each keeps the larger of itself and a magnitude unless that is
+// NaN, as the scalar loop does, and the largest of a set does not depend on
+// the order it is taken in.
+__attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) noexcept
+{
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 maxima = _mm256_setzero_ps();
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        maxima = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(data + i), absMask), maxima);
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, maxima);
+    float peak = 0.0f;
+    for (const float m : lanes)
+        peak = m > peak ? m : peak;
+    for (; i < n; ++i)
+    {
+        const float magnitude = std::fabs(data[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
+
+    const bool normalise = peak > 1e-6;
+    const int32_t e = n / 8;
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d peakd = _mm256_set1_pd(double(peak));
+    const __m256d ed = _mm256_set1_pd(double(e));
+    const __m256d nd = _mm256_set1_pd(double(n));
+    const __m256d last = _mm256_set1_pd(double(n - 1));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    for (i = 0; i + 4 <= n; i += 4, index = _mm256_add_pd(index, _mm256_set1_pd(4.0)))
+    {
+        const bool fadeIn = i < e;
+        const bool fadeOut = i + 3 >= n - e - 1;
+        if (fadeIn != (i + 3 < e) || fadeOut != (i >= n - e - 1))
+        {
+            for (int32_t j = i; j < i + 4; ++j)
+                data[j] = ConditionSample(data[j], j, n, e, normalise, peak);
+            continue;
+        }
+        __m128 x = _mm_loadu_ps(data + i);
+        if (normalise)
+        {
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
+            x = _mm_blendv_ps(x, minusOne, _mm_cmplt_ps(x, minusOne));
+            x = _mm_blendv_ps(x, one, _mm_cmpgt_ps(x, one));
+        }
+        // n - i - 1 for the tilt and the fade-out, exact in double.
+        const __m256d remaining = _mm256_sub_pd(last, index);
+        if (fadeIn)
+            x = _mm256_cvtpd_ps(_mm256_div_pd(
+                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
+        if (fadeOut)
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
+        x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
+        _mm_storeu_ps(data + i, x);
+    }
+    for (; i < n; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+}
+#endif
+
+} // namespace
+
 void ConditionFrame(float* data, int32_t n) noexcept
 {
+#if defined(QUILLORN_FFT_AVX)
+    if (n >= 16 && Kernel() == dsp::fkAvx)
+        return AvxConditionFrame(data, n);
+#endif
     float peak = 0.0f;
     for (int32_t i = 0; i < n; ++i)
     {

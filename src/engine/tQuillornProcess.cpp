@@ -293,8 +293,9 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
     {
         const int32_t begin = FControlPoints[static_cast<size_t>(k - 1)].Position;
         const int32_t end = SegmentEnd(FControlPoints.data(), k, FPointCount, n);
-        for (int32_t s = std::max(begin, 0); s < end; ++s)
-            tracker.Process(x[s]);
+        const int32_t first = std::max(begin, 0);
+        if (end > first)
+            tracker.ProcessBlock(x + first, end - first);
 
         tControlPoint& point = FControlPoints[static_cast<size_t>(k)];
         const float previous = FControlPoints[static_cast<size_t>(k - 1)].Period;

@@ -8,7 +8,7 @@
 //
 // Thread: [audio]; a plain value object, nothing allocates.
 
-#include "dsp/tFilter.h"
+#include "pitch/tBandSection.h"
 #include "pitch/tExtremeDetector.h"
 
 #include <cmath>
@@ -19,6 +19,9 @@ namespace quillorn
 
 class tExtremeKeeper
 {
+    // Runs the sections and the detector over whole runs of samples.
+    friend class tPitchTrackerB;
+
 public:
     static constexpr float HighPassFrequency = 54.0f; // Hz, 0.9 x 60
     static constexpr float LowPassFrequency = 300.0f; // Hz, 5 x 60
@@ -55,22 +58,29 @@ public:
         v = FSectionA.Process(v);
         v = FSectionB.Process(v);
         v = FSectionC.Process(v);
-        FLastBandLimited = v;
-        return FDetector.Process(v);
+        return Detect(v);
     }
 
     float LastBandLimited() const noexcept { return FLastBandLimited; }
     int32_t SampleRate() const noexcept { return FSampleRate; }
     const tExtremeDetector& Detector() const noexcept { return FDetector; }
-    const tFilter& SectionA() const noexcept { return FSectionA; }
-    const tFilter& SectionB() const noexcept { return FSectionB; }
-    const tFilter& SectionC() const noexcept { return FSectionC; }
+    // The sections' designs.
+    const tFilter& SectionA() const noexcept { return FSectionA.Design(); }
+    const tFilter& SectionB() const noexcept { return FSectionB.Design(); }
+    const tFilter& SectionC() const noexcept { return FSectionC.Design(); }
 
 private:
+    // The detector's part of Process, on the band-limited sample.
+    float Detect(float v) noexcept
+    {
+        FLastBandLimited = v;
+        return FDetector.Process(v);
+    }
+
     int32_t FSampleRate = 0;
-    tFilter FSectionA;
-    tFilter FSectionB;
-    tFilter FSectionC;
+    tBandSection FSectionA;
+    tBandSection FSectionB;
+    tBandSection FSectionC;
     tExtremeDetector FDetector{Decay};
     float FLastBandLimited = 0.0f;
 };

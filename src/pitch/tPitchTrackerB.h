@@ -48,8 +48,30 @@ public:
     void Process(float x) noexcept
     {
         x += 1e-18f;
-        FCurrentState = FKeeper.Process(x);
+        const float state = FKeeper.Process(x);
         FAnalyser.Process(FCounter, x);
+        Advance(state);
+    }
+
+    // [audio] count input samples, as count calls of Process give them, with
+    // the four filter sections side by side in vector lanes.
+    void ProcessBlock(const float* x, int32_t count) noexcept;
+
+    // [audio] The estimate in Hz; 0 until the first pick after a reset.
+    float Frequency() const noexcept { return FFrequency; }
+
+    int32_t SampleRate() const noexcept { return FSampleRate; }
+    int32_t Counter() const noexcept { return FCounter; }
+    int32_t LastPicked() const noexcept { return FLastPicked; }
+    const tExtremeKeeper& Keeper() const noexcept { return FKeeper; }
+    const tZeroCrossingAnalyser& Analyser() const noexcept { return FAnalyser; }
+
+private:
+    // The part of Process after the keeper and the analyser: the keeper's
+    // new state, a pick at an event, the counter.
+    void Advance(float state) noexcept
+    {
+        FCurrentState = state;
         if (FCurrentState >= 0.0f && FPrevState < 0.0f)
         {
             const int32_t p = FAnalyser.BestPosition();
@@ -70,19 +92,10 @@ public:
             }
         }
         FPrevState = FCurrentState;
-        FCounter = (FCounter + 1) % CounterModulus;
+        // The counter stays in 0..65535, so the wrap needs no division.
+        FCounter = FCounter + 1 == CounterModulus ? 0 : FCounter + 1;
     }
 
-    // [audio] The estimate in Hz; 0 until the first pick after a reset.
-    float Frequency() const noexcept { return FFrequency; }
-
-    int32_t SampleRate() const noexcept { return FSampleRate; }
-    int32_t Counter() const noexcept { return FCounter; }
-    int32_t LastPicked() const noexcept { return FLastPicked; }
-    const tExtremeKeeper& Keeper() const noexcept { return FKeeper; }
-    const tZeroCrossingAnalyser& Analyser() const noexcept { return FAnalyser; }
-
-private:
     tZeroCrossingAnalyser FAnalyser;
     int32_t FSampleRate = 0;  // Hz, 0 until the first SetSampleRate
     int32_t FCounter = 0;     // 0..65535

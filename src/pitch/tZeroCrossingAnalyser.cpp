@@ -29,9 +29,7 @@ void tZeroCrossingAnalyser::Reset() noexcept
 void tZeroCrossingAnalyser::ResetIfNotFinite() noexcept
 {
     bool finite = std::isfinite(FRunningArea) && std::isfinite(FCurrent) &&
-                  std::isfinite(FPrevFiltered) && std::isfinite(FPrevRaw) &&
-                  std::isfinite(FFilter.X1()) && std::isfinite(FFilter.X2()) &&
-                  std::isfinite(FFilter.Y1()) && std::isfinite(FFilter.Y2());
+                  std::isfinite(FPrevFiltered) && std::isfinite(FPrevRaw) && FFilter.Finite();
     for (int32_t slot = 0; slot < tZCrossingList::Capacity; ++slot)
         finite = finite && std::isfinite(FCrossings.Area(slot));
     if (!finite)

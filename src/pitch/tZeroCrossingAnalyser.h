@@ -10,7 +10,7 @@
 //
 // Thread: [audio]; a plain value object, nothing allocates.
 
-#include "dsp/tFilter.h"
+#include "pitch/tBandSection.h"
 #include "pitch/tZCrossingList.h"
 
 #include <cstdint>
@@ -20,6 +20,9 @@ namespace quillorn
 
 class tZeroCrossingAnalyser
 {
+    // Runs the smoothing filter beside its own sections.
+    friend class tPitchTrackerB;
+
 public:
     static constexpr float SmoothingFrequency = 1000.0f; // Hz
     static constexpr float SmoothingQ = 0.25f;
@@ -50,7 +53,22 @@ public:
     int32_t BestPosition() const noexcept { return FCrossings.BestPosition(); }
 
     // [audio] One raw sample at the given position.
-    void Process(int32_t position, float x) noexcept
+    void Process(int32_t position, float x) noexcept { Classify(position, x, FFilter.Process(x)); }
+
+    float RunningArea() const noexcept { return FRunningArea; }
+    float CurrentFiltered() const noexcept { return FCurrent; }
+    int32_t LatestRawUp() const noexcept { return FRawUp; }
+    int32_t LatestRawDown() const noexcept { return FRawDown; }
+    const tZCrossingList& Crossings() const noexcept { return FCrossings; }
+    // The smoothing filter's design.
+    const tFilter& Filter() const noexcept { return FFilter.Design(); }
+
+private:
+    void ResetState() noexcept;
+
+    // The part of Process after the filter: raw sample x, its low-passed
+    // value y.
+    void Classify(int32_t position, float x, float y) noexcept
     {
         // Raw crossings: the position of the first sample on the new side.
         if (x > 0.0f && FPrevRaw <= 0.0f)
@@ -62,7 +80,6 @@ public:
             FRawDown = position;
         }
 
-        const float y = FFilter.Process(x);
         FCurrent = y;
 
         // Crossings of the low-passed copy; a crossing to exactly 0 is none.
@@ -83,19 +100,9 @@ public:
         FRunningArea += y;
     }
 
-    float RunningArea() const noexcept { return FRunningArea; }
-    float CurrentFiltered() const noexcept { return FCurrent; }
-    int32_t LatestRawUp() const noexcept { return FRawUp; }
-    int32_t LatestRawDown() const noexcept { return FRawDown; }
-    const tZCrossingList& Crossings() const noexcept { return FCrossings; }
-    const tFilter& Filter() const noexcept { return FFilter; }
-
-private:
-    void ResetState() noexcept;
-
     tZCrossingList FCrossings;
     float FRunningArea = 0.0f;
-    tFilter FFilter;
+    tBandSection FFilter;
     float FCurrent = 0.0f;      // current low-passed sample
     float FPrevFiltered = 0.0f; // previous low-passed sample
     float FPrevRaw = 0.0f;      // previous raw sample

@@ -141,8 +141,16 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
             RealFFT(x.data(), n / 2, 1);
         else if (op == 3)
             RealFFT(x.data(), n / 2, -1);
-        else
+        else if (op == 4)
             AutoCorrelate(x.data(), n);
+        else
+        {
+            // A frame as it is, and one too quiet to be normalised.
+            if (op == 6)
+                for (float& v : x)
+                    v *= 1e-9f;
+            ConditionFrame(x.data(), n);
+        }
         return x;
     };
     const float specials[] = {1e30f,
@@ -164,7 +172,8 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
     {
         if (!dsp::FrequencyKernelAvailable(kernel))
             continue;
-        for (int32_t n : {8, 16, 256, 4096, 8192})
+        // Sizes whose loops end on every remainder of the wide steps.
+        for (int32_t n : {8, 16, 32, 64, 256, 2048, 4096, 8192})
             for (size_t adversarial : {0, 5, 7})
             {
                 std::vector<float> x = RandomFrame(n, unsigned(n) + 11u);
@@ -172,7 +181,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                     for (size_t i = 0; i < x.size(); i += 5)
                         x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
-                for (int32_t op = 0; op < 5; ++op)
+                for (int32_t op = 0; op < 7; ++op)
                 {
                     SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
                                                     << op << " specials " << adversarial);

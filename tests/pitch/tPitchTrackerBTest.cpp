@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -146,6 +148,63 @@ TEST(tPitchTrackerB, SetSampleRateResetsOnlyOnANewRate)
     ASSERT_GT(picks.size(), 2u);
     const int32_t d = picks.back().Position - picks[picks.size() - 2].Position;
     EXPECT_EQ(picks.back().Frequency, 48000.0f / static_cast<float>(d));
+}
+
+// ProcessBlock against Process, sample for sample, bit for bit: on a voice
+// with 1e30 spikes, subnormals and negative zeros, and on one with
+// infinities and NaNs as well (only where Process gives a NaN may
+// ProcessBlock give one), in blocks of lengths that end the wide loops
+// every way (shorter than the wavefront, one chunk, a chunk and a sample).
+TEST(tPitchTrackerB, ProcessBlockGivesTheBitsOfProcess)
+{
+    std::vector<float> voice = pitchtest::HarmonicTone(180.0, 44100.0, 30000, {0.5, 0.3, 0.2}, 0.3);
+    const float specials[] = {1e30f,
+                              -1e30f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -3e-42f,
+                              -0.0f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    // NaNs made the same: which NaN comes out of two is not the point.
+    const auto bits = [](float v)
+    { return std::isnan(v) ? 0x7fc00000u : std::bit_cast<uint32_t>(v); };
+    for (const size_t kinds : {5u, 7u})
+    {
+        std::vector<float> x = voice;
+        for (size_t i = 997; i < x.size(); i += 1499)
+            x[i] = specials[(i / 1499) % kinds];
+        for (size_t i = 5000; i < 5200; ++i)
+            x[i] = std::numeric_limits<float>::denorm_min() * float(i % 7) * (i % 2 ? -1.0f : 1.0f);
+        const std::vector<int32_t> lengths = {1, 2, 3, 4, 7, 255, 256, 257, 512, 1023};
+        tPitchTrackerB single(44100);
+        tPitchTrackerB block(44100);
+        size_t start = 0;
+        for (size_t k = 0; start < x.size(); ++k)
+        {
+            const int32_t n =
+                std::min(lengths[k % lengths.size()], static_cast<int32_t>(x.size() - start));
+            SCOPED_TRACE(testing::Message()
+                         << "kinds " << kinds << " start " << start << " n " << n);
+            for (int32_t i = 0; i < n; ++i)
+                single.Process(x[start + size_t(i)]);
+            block.ProcessBlock(x.data() + start, n);
+            start += size_t(n);
+            ASSERT_EQ(bits(block.Frequency()), bits(single.Frequency()));
+            ASSERT_EQ(block.LastPicked(), single.LastPicked());
+            ASSERT_EQ(block.Counter(), single.Counter());
+            ASSERT_EQ(bits(block.Keeper().LastBandLimited()),
+                      bits(single.Keeper().LastBandLimited()));
+            ASSERT_EQ(bits(block.Keeper().Detector().MaxThreshold()),
+                      bits(single.Keeper().Detector().MaxThreshold()));
+            ASSERT_EQ(bits(block.Analyser().CurrentFiltered()),
+                      bits(single.Analyser().CurrentFiltered()));
+            ASSERT_EQ(bits(block.Analyser().RunningArea()), bits(single.Analyser().RunningArea()));
+            ASSERT_EQ(block.Analyser().BestPosition(), single.Analyser().BestPosition());
+            // The trackers recover alike: a NaN stays until this clears it.
+            block.ResetIfNotFinite();
+            single.ResetIfNotFinite();
+        }
+    }
 }
 
 } // namespace
