@@ -110,6 +110,16 @@ public:
         return out;
     }
 
+    // [audio] Sets the history, for a caller that ran the recursion itself
+    // (the same arithmetic as Process, several sections side by side).
+    void SetHistory(float x1, float x2, float y1, float y2) noexcept
+    {
+        FX1 = x1;
+        FX2 = x2;
+        FY1 = y1;
+        FY2 = y2;
+    }
+
     // [audio] Clears the history; coefficients and settings stay.
     void Reset() noexcept override { FX1 = FX2 = FY1 = FY2 = 0.0f; }
     // [audio] Clears the history when any of it is NaN or infinite, which

@@ -3,6 +3,9 @@
 #include "engine/tSegmentPeriod.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 namespace quillorn
 {
@@ -38,15 +41,37 @@ void tOutputChain::SetUp(int32_t sampleRate, const tBlockSnapshot& snap) noexcep
     FGain = snap.OutputGain;
     FPoles = snap.Poles;
     FFrequency = 0.0f;
+    FLog2BaseCutoff = std::log2(FBaseCutoff);
+    FTrackedFrequency = 0.0f;
 }
 
-void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
-                           int32_t end) noexcept
+inline float tOutputChain::DesignCutoff(float frequency, float envelope) noexcept
+{
+    const float log2Of80 = std::log2(80.0f);
+    float cutoff = FBaseCutoff;
+    if (FPitchTrack > 1e-20f && frequency > 80.0f)
+    {
+        // The same arguments give the same result: work it out once per
+        // pitch frequency (which changes only with the period).
+        if (frequency != FTrackedFrequency)
+        {
+            FTrackedFrequency = frequency;
+            FTrackedCutoff =
+                std::exp2(FLog2BaseCutoff + FPitchTrack * (std::log2(frequency) - log2Of80));
+        }
+        cutoff = FTrackedCutoff;
+    }
+    cutoff = cutoff + 8000.0f * envelope * FFilterFollow;
+    if (cutoff > FMaxCutoff)
+        cutoff = FMaxCutoff;
+    return cutoff;
+}
+
+void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tControlPoint& b,
+                                 int32_t begin, int32_t end) noexcept
 {
     const float fs = static_cast<float>(FSampleRate);
     const int32_t rate = FSampleRate;
-    const bool tracking = FPitchTrack > 1e-20f;
-    const float log2Of80 = std::log2(80.0f);
     // The chain's state in locals for the run (so in registers); each sample
     // runs through the whole chain, so the stages' recurrences overlap.
     tFilter tone1(FSections[0]);
@@ -68,14 +93,8 @@ void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint
             if (P > 0)
                 freq = fs / static_cast<float>(P);
             const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
-            float cutoff = FBaseCutoff;
-            if (tracking && freq > 80.0f)
-                cutoff = std::exp2(std::log2(cutoff) + FPitchTrack * (std::log2(freq) - log2Of80));
-            cutoff = cutoff + 8000.0f * env * FFilterFollow;
-            if (cutoff > FMaxCutoff)
-                cutoff = FMaxCutoff;
             // The three sections always get the same design: make it once.
-            tone1.SetParams(rate, ftLowPass, cutoff, FQ, FGainDb);
+            tone1.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb);
             tone2.CopyDesign(tone1);
             tone3.CopyDesign(tone1);
         }
@@ -91,6 +110,295 @@ void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint
     FSections[1] = tone2;
     FSections[2] = tone3;
     FHighPass = highPass;
+    FLimiter = limiter;
+    FFrequency = freq;
+}
+
+namespace
+{
+
+// Sections of these kinds share one recursion, the one the lanes run.
+bool RunsInLanes(const tFilter& f) noexcept
+{
+    return f.Kind() == ftLowPass || f.Kind() == ftHighPass || f.Kind() == ftNotch;
+}
+
+// Two sections side by side, lane 0 in the low half: coefficients and
+// history as doubles (every value one a float holds exactly).
+struct TLanePair
+{
+    __m128d B0, B1, A1, A2, X1, X2, Y1, Y2;
+
+    void Load(const tFilter& lo, const tFilter& hi) noexcept
+    {
+        auto pair = [](float l, float h) { return _mm_set_pd(double(h), double(l)); };
+        B0 = pair(lo.B0(), hi.B0());
+        B1 = pair(lo.B1(), hi.B1());
+        A1 = pair(lo.A1(), hi.A1());
+        A2 = pair(lo.A2(), hi.A2());
+        X1 = pair(lo.X1(), hi.X1());
+        X2 = pair(lo.X2(), hi.X2());
+        Y1 = pair(lo.Y1(), hi.Y1());
+        Y2 = pair(lo.Y2(), hi.Y2());
+    }
+    // A lane's history back into its section (the high lane when hi).
+    void Store(tFilter& f, bool hi) const noexcept
+    {
+        auto lane = [hi](__m128d v)
+        { return static_cast<float>(_mm_cvtsd_f64(hi ? _mm_unpackhi_pd(v, v) : v)); };
+        f.SetHistory(lane(X1), lane(X2), lane(Y1), lane(Y2));
+    }
+    // A new design for the low or the high lane.
+    void SetLow(const __m128d (&d)[4]) noexcept
+    {
+        B0 = _mm_move_sd(B0, d[0]);
+        B1 = _mm_move_sd(B1, d[1]);
+        A1 = _mm_move_sd(A1, d[2]);
+        A2 = _mm_move_sd(A2, d[3]);
+    }
+    void SetHigh(const __m128d (&d)[4]) noexcept
+    {
+        B0 = _mm_unpacklo_pd(B0, d[0]);
+        B1 = _mm_unpacklo_pd(B1, d[1]);
+        A1 = _mm_unpacklo_pd(A1, d[2]);
+        A2 = _mm_unpacklo_pd(A2, d[3]);
+    }
+    // tFilter::Process for both lanes: b0 x + b1 x1 + b0 x2 - a1 y1 - a2 y2
+    // - offset in double, in that order, the output rounded to float.
+    __m128d Output(__m128d in) const noexcept
+    {
+        const __m128d offset = _mm_set1_pd(tFilter::OutputOffset);
+        __m128d y = _mm_add_pd(_mm_mul_pd(B0, in), _mm_mul_pd(B1, X1));
+        y = _mm_add_pd(y, _mm_mul_pd(B0, X2));
+        y = _mm_sub_pd(y, _mm_mul_pd(A1, Y1));
+        y = _mm_sub_pd(y, _mm_mul_pd(A2, Y2));
+        y = _mm_sub_pd(y, offset);
+        return _mm_cvtps_pd(_mm_cvtpd_ps(y));
+    }
+    void Advance(__m128d in, __m128d out) noexcept
+    {
+        X2 = X1;
+        X1 = in;
+        Y2 = Y1;
+        Y1 = out;
+    }
+    // The same where mask is set; elsewhere the history stays.
+    void Advance(__m128d in, __m128d out, __m128d mask) noexcept
+    {
+        auto pick = [mask](__m128d n, __m128d o)
+        { return _mm_or_pd(_mm_and_pd(mask, n), _mm_andnot_pd(mask, o)); };
+        X2 = pick(X1, X2);
+        X1 = pick(in, X1);
+        Y2 = pick(Y1, Y2);
+        Y1 = pick(out, Y1);
+    }
+};
+
+} // namespace
+
+void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                           int32_t end) noexcept
+{
+    const int32_t poles = FPoles;
+    const bool lanes = RunsInLanes(FSections[0]) && RunsInLanes(FHighPass) &&
+                       (poles < 2 || RunsInLanes(FSections[1])) &&
+                       (poles < 3 || RunsInLanes(FSections[2]));
+    if (!lanes)
+        ProcessScalar(x, a, b, begin, end);
+    else if (poles >= 3)
+        ProcessLanes<4>(x, a, b, begin, end);
+    else if (poles == 2)
+        ProcessLanes<3>(x, a, b, begin, end);
+    else
+        ProcessLanes<2>(x, a, b, begin, end);
+}
+
+// Lane i runs at step t on sample t - 2i: tone 1 (lane 0) on x[t], each
+// further lane on the output its predecessor made two steps before, the last
+// lane (the high-pass) handing its sample on to the gain and the limiter. Two
+// steps rather than one keep the hand-over off the recursion's critical path.
+// A design made at sample s reaches lane i at step s + 2i, when the lane
+// comes to that sample. Steps where some lanes have no sample (the first and
+// the last 2 (Lanes - 1)) keep those lanes' history with a mask.
+template <int32_t Lanes>
+void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b,
+                                int32_t begin, int32_t end) noexcept
+{
+    static_assert(Lanes >= 2 && Lanes <= 4);
+    constexpr int32_t Delay = 2;
+    constexpr int32_t Fill = Delay * (Lanes - 1);
+    if (end <= begin)
+        return;
+    const float fs = static_cast<float>(FSampleRate);
+    const int32_t rate = FSampleRate;
+    const float gain = FGain;
+    float freq = FFrequency;
+    const tSegmentPeriod period(a, b, true);
+    // Designs are made on this copy of tone 1 and handed to the lanes.
+    tFilter designer(FSections[0]);
+    bool designed = false;
+    __m128d design[4] = {};
+    tLimiter limiter(FLimiter);
+
+    // Lanes 0 and 1 in A, 2 and 3 in B; an unused fourth lane has no
+    // coefficients and stays at rest.
+    const tFilter idle;
+    TLanePair A{};
+    TLanePair B{};
+    if constexpr (Lanes == 2)
+        A.Load(FSections[0], FHighPass);
+    else if constexpr (Lanes == 3)
+    {
+        A.Load(FSections[0], FSections[1]);
+        B.Load(FHighPass, idle);
+    }
+    else
+    {
+        A.Load(FSections[0], FSections[1]);
+        B.Load(FSections[2], FHighPass);
+    }
+
+    auto makeDesign = [&](int32_t s)
+    {
+        const float t = SegmentFraction(s, a.Position, b.Position);
+        const int32_t P = period.At(s);
+        if (P > 0)
+            freq = fs / static_cast<float>(P);
+        const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
+        designer.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb);
+        design[0] = _mm_set_sd(double(designer.B0()));
+        design[1] = _mm_set_sd(double(designer.B1()));
+        design[2] = _mm_set_sd(double(designer.A1()));
+        design[3] = _mm_set_sd(double(designer.A2()));
+        designed = true;
+    };
+    // The designs due at step t, whose phase t mod 10 is phase.
+    auto handOver = [&](int32_t t, int32_t phase)
+    {
+        if (phase == 0 && t < end)
+        {
+            makeDesign(t);
+            A.SetLow(design);
+        }
+        if constexpr (Lanes >= 3)
+        {
+            if (phase == Delay && t - Delay >= begin && t - Delay < end)
+                A.SetHigh(design);
+        }
+        if constexpr (Lanes == 4)
+        {
+            if (phase == 2 * Delay && t - 2 * Delay >= begin && t - 2 * Delay < end)
+                B.SetLow(design);
+        }
+    };
+    // The last lane's sample: gain and limiter.
+    auto finish = [&](__m128d outA, __m128d outB, int32_t s)
+    {
+        __m128d last;
+        if constexpr (Lanes == 2)
+            last = _mm_unpackhi_pd(outA, outA);
+        else if constexpr (Lanes == 3)
+            last = outB;
+        else
+            last = _mm_unpackhi_pd(outB, outB);
+        x[s] = limiter.Process(gain * static_cast<float>(_mm_cvtsd_f64(last)));
+    };
+
+    const int32_t stop = end + Fill;
+    int32_t t = begin;
+    int32_t phase = t % 10;
+    auto nextPhase = [&phase]() { phase = phase == 9 ? 0 : phase + 1; };
+
+    // Outputs of the two steps before, for the steps under a mask.
+    __m128d prevA = A.Y1, prevA2 = A.Y2, prevB = B.Y1, prevB2 = B.Y2;
+    auto maskedStep = [&]()
+    {
+        handOver(t, phase);
+        auto active = [&](int32_t lane)
+        {
+            const int32_t s = t - Delay * lane;
+            return s >= begin && s < end ? int64_t{-1} : int64_t{0};
+        };
+        const __m128d maskA = _mm_castsi128_pd(_mm_set_epi64x(active(1), active(0)));
+        const double in = t < end ? double(x[t]) : 0.0;
+        const __m128d inA = _mm_unpacklo_pd(_mm_set_sd(in), prevA2);
+        const __m128d outA = A.Output(inA);
+        A.Advance(inA, outA, maskA);
+        __m128d outB = _mm_setzero_pd();
+        if constexpr (Lanes >= 3)
+        {
+            const __m128d maskB = _mm_castsi128_pd(_mm_set_epi64x(active(3), active(2)));
+            const __m128d inB = _mm_shuffle_pd(prevA2, prevB2, 1);
+            outB = B.Output(inB);
+            B.Advance(inB, outB, maskB);
+        }
+        prevA2 = prevA;
+        prevA = outA;
+        prevB2 = prevB;
+        prevB = outB;
+        if (t - Fill >= begin)
+            finish(outA, outB, t - Fill);
+        ++t;
+        nextPhase();
+    };
+
+    for (; t < begin + Fill && t < stop;)
+        maskedStep();
+    // Every lane has a sample: the history itself holds the outputs of the
+    // two steps before.
+    for (; t < end; ++t)
+    {
+        handOver(t, phase);
+        const __m128d inA = _mm_unpacklo_pd(_mm_set_sd(double(x[t])), A.Y2);
+        const __m128d outA = A.Output(inA);
+        __m128d outB = _mm_setzero_pd();
+        if constexpr (Lanes >= 3)
+        {
+            const __m128d inB = _mm_shuffle_pd(A.Y2, B.Y2, 1);
+            outB = B.Output(inB);
+            B.Advance(inB, outB);
+        }
+        A.Advance(inA, outA);
+        finish(outA, outB, t - Fill);
+        nextPhase();
+    }
+    if (t > begin + Fill)
+    {
+        // After a step with every lane in it, the lanes that feed others
+        // had samples at the two steps before as well.
+        prevA = A.Y1;
+        prevA2 = A.Y2;
+        prevB = B.Y1;
+        prevB2 = B.Y2;
+    }
+    while (t < stop)
+        maskedStep();
+
+    if constexpr (Lanes == 2)
+    {
+        A.Store(FSections[0], false);
+        A.Store(FHighPass, true);
+    }
+    else if constexpr (Lanes == 3)
+    {
+        A.Store(FSections[0], false);
+        A.Store(FSections[1], true);
+        B.Store(FHighPass, false);
+    }
+    else
+    {
+        A.Store(FSections[0], false);
+        A.Store(FSections[1], true);
+        B.Store(FSections[2], false);
+        B.Store(FHighPass, true);
+    }
+    // As in the scalar chain: every design goes to all three sections.
+    FSections[0].CopyDesign(designer);
+    if (designed)
+    {
+        FSections[1].CopyDesign(designer);
+        FSections[2].CopyDesign(designer);
+    }
     FLimiter = limiter;
     FFrequency = freq;
 }
