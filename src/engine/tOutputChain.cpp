@@ -345,22 +345,52 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     for (; t < begin + Fill && t < stop;)
         maskedStep();
     // Every lane has a sample: the history itself holds the outputs of the
-    // two steps before.
-    for (; t < end; ++t)
+    // two steps before. The state in locals of this loop alone, so that it
+    // stays in registers.
+    if (t < end)
     {
-        handOver(t, phase);
-        const __m128d inA = _mm_unpacklo_pd(_mm_set_sd(double(x[t])), A.Y2);
-        const __m128d outA = A.Output(inA);
-        __m128d outB = _mm_setzero_pd();
-        if constexpr (Lanes >= 3)
+        TLanePair la = A;
+        TLanePair lb = B;
+        tLimiter lim = limiter;
+        int32_t ph = phase;
+        for (int32_t s = t; s < end; ++s)
         {
-            const __m128d inB = _mm_shuffle_pd(A.Y2, B.Y2, 1);
-            outB = B.Output(inB);
-            B.Advance(inB, outB);
+            if (ph == 0)
+            {
+                makeDesign(s);
+                la.SetLow(design);
+            }
+            if constexpr (Lanes >= 3)
+            {
+                if (ph == Delay)
+                    la.SetHigh(design);
+            }
+            if constexpr (Lanes == 4)
+            {
+                if (ph == 2 * Delay)
+                    lb.SetLow(design);
+            }
+            const __m128d inA = _mm_unpacklo_pd(_mm_set_sd(double(x[s])), la.Y2);
+            const __m128d outA = la.Output(inA);
+            double last;
+            if constexpr (Lanes >= 3)
+            {
+                const __m128d inB = _mm_shuffle_pd(la.Y2, lb.Y2, 1);
+                const __m128d outB = lb.Output(inB);
+                lb.Advance(inB, outB);
+                last = _mm_cvtsd_f64(Lanes == 3 ? outB : _mm_unpackhi_pd(outB, outB));
+            }
+            else
+                last = _mm_cvtsd_f64(_mm_unpackhi_pd(outA, outA));
+            la.Advance(inA, outA);
+            x[s - Fill] = lim.Process(gain * static_cast<float>(last));
+            ph = ph == 9 ? 0 : ph + 1;
         }
-        A.Advance(inA, outA);
-        finish(outA, outB, t - Fill);
-        nextPhase();
+        A = la;
+        B = lb;
+        limiter = lim;
+        phase = ph;
+        t = end;
     }
     if (t > begin + Fill)
     {
