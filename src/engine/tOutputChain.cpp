@@ -1,5 +1,6 @@
 #include "engine/tOutputChain.h"
 
+#include "dsp/tFilterLanes.h"
 #include "engine/tSegmentPeriod.h"
 
 #include <cmath>
@@ -114,95 +115,13 @@ void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tContro
     FFrequency = freq;
 }
 
-namespace
-{
-
-// Sections of these kinds share one recursion, the one the lanes run.
-bool RunsInLanes(const tFilter& f) noexcept
-{
-    return f.Kind() == ftLowPass || f.Kind() == ftHighPass || f.Kind() == ftNotch;
-}
-
-// Two sections side by side, lane 0 in the low half: coefficients and
-// history as doubles (every value one a float holds exactly).
-struct TLanePair
-{
-    __m128d B0, B1, A1, A2, X1, X2, Y1, Y2;
-
-    void Load(const tFilter& lo, const tFilter& hi) noexcept
-    {
-        auto pair = [](float l, float h) { return _mm_set_pd(double(h), double(l)); };
-        B0 = pair(lo.B0(), hi.B0());
-        B1 = pair(lo.B1(), hi.B1());
-        A1 = pair(lo.A1(), hi.A1());
-        A2 = pair(lo.A2(), hi.A2());
-        X1 = pair(lo.X1(), hi.X1());
-        X2 = pair(lo.X2(), hi.X2());
-        Y1 = pair(lo.Y1(), hi.Y1());
-        Y2 = pair(lo.Y2(), hi.Y2());
-    }
-    // A lane's history back into its section (the high lane when hi).
-    void Store(tFilter& f, bool hi) const noexcept
-    {
-        auto lane = [hi](__m128d v)
-        { return static_cast<float>(_mm_cvtsd_f64(hi ? _mm_unpackhi_pd(v, v) : v)); };
-        f.SetHistory(lane(X1), lane(X2), lane(Y1), lane(Y2));
-    }
-    // A new design for the low or the high lane.
-    void SetLow(const __m128d (&d)[4]) noexcept
-    {
-        B0 = _mm_move_sd(B0, d[0]);
-        B1 = _mm_move_sd(B1, d[1]);
-        A1 = _mm_move_sd(A1, d[2]);
-        A2 = _mm_move_sd(A2, d[3]);
-    }
-    void SetHigh(const __m128d (&d)[4]) noexcept
-    {
-        B0 = _mm_unpacklo_pd(B0, d[0]);
-        B1 = _mm_unpacklo_pd(B1, d[1]);
-        A1 = _mm_unpacklo_pd(A1, d[2]);
-        A2 = _mm_unpacklo_pd(A2, d[3]);
-    }
-    // tFilter::Process for both lanes: b0 x + b1 x1 + b0 x2 - a1 y1 - a2 y2
-    // - offset in double, in that order, the output rounded to float.
-    __m128d Output(__m128d in) const noexcept
-    {
-        const __m128d offset = _mm_set1_pd(tFilter::OutputOffset);
-        __m128d y = _mm_add_pd(_mm_mul_pd(B0, in), _mm_mul_pd(B1, X1));
-        y = _mm_add_pd(y, _mm_mul_pd(B0, X2));
-        y = _mm_sub_pd(y, _mm_mul_pd(A1, Y1));
-        y = _mm_sub_pd(y, _mm_mul_pd(A2, Y2));
-        y = _mm_sub_pd(y, offset);
-        return _mm_cvtps_pd(_mm_cvtpd_ps(y));
-    }
-    void Advance(__m128d in, __m128d out) noexcept
-    {
-        X2 = X1;
-        X1 = in;
-        Y2 = Y1;
-        Y1 = out;
-    }
-    // The same where mask is set; elsewhere the history stays.
-    void Advance(__m128d in, __m128d out, __m128d mask) noexcept
-    {
-        auto pick = [mask](__m128d n, __m128d o)
-        { return _mm_or_pd(_mm_and_pd(mask, n), _mm_andnot_pd(mask, o)); };
-        X2 = pick(X1, X2);
-        X1 = pick(in, X1);
-        Y2 = pick(Y1, Y2);
-        Y1 = pick(out, Y1);
-    }
-};
-
-} // namespace
-
 void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                            int32_t end) noexcept
 {
     const int32_t poles = FPoles;
-    const bool lanes = RunsInLanes(FSections[0]) && RunsInLanes(FHighPass) &&
-                       (poles < 2 || RunsInLanes(FSections[1])) &&
-                       (poles < 3 || RunsInLanes(FSections[2]));
+    const bool lanes = tFilterLanes::Runs(FSections[0]) && tFilterLanes::Runs(FHighPass) &&
+                       (poles < 2 || tFilterLanes::Runs(FSections[1])) &&
+                       (poles < 3 || tFilterLanes::Runs(FSections[2]));
     if (!lanes)
         ProcessScalar(x, a, b, begin, end);
     else if (poles >= 3)
@@ -243,8 +162,8 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     // Lanes 0 and 1 in A, 2 and 3 in B; an unused fourth lane has no
     // coefficients and stays at rest.
     const tFilter idle;
-    TLanePair A{};
-    TLanePair B{};
+    tFilterLanes A{};
+    tFilterLanes B{};
     if constexpr (Lanes == 2)
         A.Load(FSections[0], FHighPass);
     else if constexpr (Lanes == 3)
@@ -349,8 +268,8 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     // stays in registers.
     if (t < end)
     {
-        TLanePair la = A;
-        TLanePair lb = B;
+        tFilterLanes la = A;
+        tFilterLanes lb = B;
         tLimiter lim = limiter;
         int32_t ph = phase;
         for (int32_t s = t; s < end; ++s)
