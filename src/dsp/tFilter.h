@@ -48,7 +48,24 @@ public:
     // five arguments equal the stored settings, the rate comparing against
     // 44100. Never touches the history, so a running filter can be redesigned.
     void SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q,
-                   float gainDb) noexcept;
+                   float gainDb) noexcept
+    {
+        if (!Unchanged(sampleRate, kind, frequency, q, gainDb))
+            SetParams(sampleRate, kind, frequency, q, gainDb, GainFactor(kind, gainDb));
+    }
+    // [audio] The same with the gain factor already worked out, as
+    // GainFactor(kind, gainDb) gives it: for a caller that redesigns often at
+    // one gain.
+    void SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q, float gainDb,
+                   double gainFactor) noexcept;
+    // [any] The amplitude factor a design of kind takes from gainDb:
+    // 10^(gainDb / 20), or 10^(gainDb / 40) for the shelves and the peaking
+    // kind.
+    static double GainFactor(uint8_t kind, float gainDb) noexcept
+    {
+        const bool half = kind == ftLowShelf || kind == ftHighShelf || kind == ftPeaking;
+        return std::pow(10.0, double(gainDb) / (half ? 40.0 : 20.0));
+    }
 
     // Takes over another filter's settings and coefficients, keeping this
     // filter's history: the same as the SetParams calls that made source's
@@ -151,6 +168,13 @@ public:
     int32_t DesignSampleRate() const noexcept { return FDesignSampleRate; }
 
 private:
+    bool Unchanged(int32_t sampleRate, uint8_t kind, float frequency, float q,
+                   float gainDb) const noexcept
+    {
+        return frequency == FFrequency && q == FQ && gainDb == FGainDb && kind == FKind &&
+               sampleRate == FDesignSampleRate;
+    }
+
     float FX1 = 0.0f;
     float FX2 = 0.0f;
     float FY1 = 0.0f;

@@ -43,6 +43,7 @@ void tOutputChain::SetUp(int32_t sampleRate, const tBlockSnapshot& snap) noexcep
     FPoles = snap.Poles;
     FFrequency = 0.0f;
     FLog2BaseCutoff = std::log2(FBaseCutoff);
+    FDesignGain = tFilter::GainFactor(ftLowPass, FGainDb);
     FTrackedFrequency = 0.0f;
 }
 
@@ -95,7 +96,7 @@ void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tContro
                 freq = fs / static_cast<float>(P);
             const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
             // The three sections always get the same design: make it once.
-            tone1.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb);
+            tone1.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb, FDesignGain);
             tone2.CopyDesign(tone1);
             tone3.CopyDesign(tone1);
         }
@@ -184,7 +185,7 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
         if (P > 0)
             freq = fs / static_cast<float>(P);
         const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
-        designer.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb);
+        designer.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb, FDesignGain);
         design[0] = _mm_set_sd(double(designer.B0()));
         design[1] = _mm_set_sd(double(designer.B1()));
         design[2] = _mm_set_sd(double(designer.A1()));

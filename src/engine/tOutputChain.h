@@ -98,6 +98,8 @@ private:
     float FFilterFollow = 0.0f;
     float FQ = 0.0f;
     float FGainDb = 0.0f;
+    // tFilter::GainFactor of the sections' design.
+    double FDesignGain = 1.0;
     float FGain = 0.0f;
     int32_t FPoles = 0;
     // The pitch frequency of the last positive period in this block.
