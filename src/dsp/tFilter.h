@@ -97,10 +97,7 @@ public:
         case ftLowPass:
         case ftHighPass:
         case ftNotch:
-            // The third feed-forward coefficient equals b0.
-            y = FB0 * in + FB1 * double(FX1) + FB0 * double(FX2) - FA1 * double(FY1) -
-                FA2 * double(FY2) - OutputOffset;
-            break;
+            return ProcessSymmetric(x);
         case ftBandPass:
             // No x1 term; the third feed-forward coefficient is -b0.
             y = FB0 * in - FB0 * double(FX2) - FA1 * double(FY1) - FA2 * double(FY2) - OutputOffset;
@@ -119,6 +116,22 @@ public:
             y = 0.0;
             break;
         }
+        const float out = static_cast<float>(y);
+        FY2 = FY1;
+        FY1 = out;
+        FX2 = FX1;
+        FX1 = x;
+        return out;
+    }
+
+    // [audio] Process for a filter known to be a low-pass, high-pass or
+    // notch: the same arithmetic without the choice of kind.
+    float ProcessSymmetric(float x) noexcept
+    {
+        // The third feed-forward coefficient equals b0.
+        const double in = x;
+        const double y = FB0 * in + FB1 * double(FX1) + FB0 * double(FX2) - FA1 * double(FY1) -
+                         FA2 * double(FY2) - OutputOffset;
         const float out = static_cast<float>(y);
         FY2 = FY1;
         FY1 = out;

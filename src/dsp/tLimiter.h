@@ -111,7 +111,8 @@ inline float tLimiter::Process(float x) noexcept
             const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
             const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
             const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
-            smoothed = FFilter.Process(in);
+            // The smoother is always designed as a low-pass.
+            smoothed = FFilter.ProcessSymmetric(in);
             FSettled =
                 inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
             FSettledInput = inBits;
