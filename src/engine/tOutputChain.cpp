@@ -258,11 +258,10 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
         prevB = outB;
         if (t - Fill >= begin)
             finish(outA, outB, t - Fill);
-        ++t;
         nextPhase();
     };
 
-    for (; t < begin + Fill && t < stop;)
+    for (; t < begin + Fill && t < stop; ++t)
         maskedStep();
     // Every lane has a sample: the history itself holds the outputs of the
     // two steps before. The state in locals of this loop alone, so that it
@@ -321,7 +320,7 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
         prevB = B.Y1;
         prevB2 = B.Y2;
     }
-    while (t < stop)
+    for (; t < stop; ++t)
         maskedStep();
 
     if constexpr (Lanes == 2)
