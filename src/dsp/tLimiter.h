@@ -73,7 +73,12 @@ inline float tLimiter::Process(float x) noexcept
 {
     const float magnitude = std::fabs(x);
     const float target = magnitude > FThreshold ? FThreshold / magnitude : 1.0f;
-    if (double(target) + 1e-6 < FGain)
+    // A gain equal to its target (the limiter at rest) neither drops nor
+    // recovers, so the tests below need not run.
+    if (target == FGain)
+    {
+    }
+    else if (double(target) + 1e-6 < FGain)
         FGain = target;
     else if (double(target) - 1e-6 > FGain)
     {
