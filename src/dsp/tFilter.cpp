@@ -6,11 +6,10 @@
 namespace quillorn
 {
 
-void tFilter::SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q,
-                        float gainDb) noexcept
+void tFilter::SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q, float gainDb,
+                        double gainFactor) noexcept
 {
-    if (frequency == FFrequency && q == FQ && gainDb == FGainDb && kind == FKind &&
-        sampleRate == FDesignSampleRate)
+    if (Unchanged(sampleRate, kind, frequency, q, gainDb))
         return;
     FFrequency = frequency;
     FQ = q;
@@ -27,14 +26,14 @@ void tFilter::SetParams(int32_t sampleRate, uint8_t kind, float frequency, float
     switch (kind)
     {
     case ftGain:
-        FB0 = static_cast<float>(std::pow(10.0, double(gainDb) / 20.0));
+        FB0 = static_cast<float>(gainFactor);
         break;
     case ftLowPass:
     case ftHighPass:
     case ftBandPass:
     case ftNotch:
     {
-        const double a = std::pow(10.0, double(gainDb) / 20.0);
+        const double a = gainFactor;
         const double alpha = sn / (2.0 * double(q));
         FC0 = static_cast<float>(1.0 / (1.0 + alpha));
         FA1 = static_cast<float>(-2.0 * cs * FC0);
@@ -61,7 +60,7 @@ void tFilter::SetParams(int32_t sampleRate, uint8_t kind, float frequency, float
     case ftLowShelf:
     case ftHighShelf:
     {
-        const double a = std::pow(10.0, double(gainDb) / 40.0);
+        const double a = gainFactor;
         // Shelf slope S = 1, so sqrt((A^2 + 1)/S - (A - 1)^2) = sqrt(2A).
         constexpr double S = 1.0;
         const double beta = sn * std::sqrt((a * a + 1.0) / S - (a - 1.0) * (a - 1.0));
@@ -87,7 +86,7 @@ void tFilter::SetParams(int32_t sampleRate, uint8_t kind, float frequency, float
     }
     case ftPeaking:
     {
-        const double a = std::pow(10.0, double(gainDb) / 40.0);
+        const double a = gainFactor;
         const double alpha = sn / (2.0 * double(q));
         FC0 = static_cast<float>(1.0 / (1.0 + alpha / a));
         FA1 = static_cast<float>(-2.0 * cs * FC0);

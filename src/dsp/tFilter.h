@@ -48,7 +48,24 @@ public:
     // five arguments equal the stored settings, the rate comparing against
     // 44100. Never touches the history, so a running filter can be redesigned.
     void SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q,
-                   float gainDb) noexcept;
+                   float gainDb) noexcept
+    {
+        if (!Unchanged(sampleRate, kind, frequency, q, gainDb))
+            SetParams(sampleRate, kind, frequency, q, gainDb, GainFactor(kind, gainDb));
+    }
+    // [audio] The same with the gain factor already worked out, as
+    // GainFactor(kind, gainDb) gives it: for a caller that redesigns often at
+    // one gain.
+    void SetParams(int32_t sampleRate, uint8_t kind, float frequency, float q, float gainDb,
+                   double gainFactor) noexcept;
+    // [any] The amplitude factor a design of kind takes from gainDb:
+    // 10^(gainDb / 20), or 10^(gainDb / 40) for the shelves and the peaking
+    // kind.
+    static double GainFactor(uint8_t kind, float gainDb) noexcept
+    {
+        const bool half = kind == ftLowShelf || kind == ftHighShelf || kind == ftPeaking;
+        return std::pow(10.0, double(gainDb) / (half ? 40.0 : 20.0));
+    }
 
     // Takes over another filter's settings and coefficients, keeping this
     // filter's history: the same as the SetParams calls that made source's
@@ -80,10 +97,7 @@ public:
         case ftLowPass:
         case ftHighPass:
         case ftNotch:
-            // The third feed-forward coefficient equals b0.
-            y = FB0 * in + FB1 * double(FX1) + FB0 * double(FX2) - FA1 * double(FY1) -
-                FA2 * double(FY2) - OutputOffset;
-            break;
+            return ProcessSymmetric(x);
         case ftBandPass:
             // No x1 term; the third feed-forward coefficient is -b0.
             y = FB0 * in - FB0 * double(FX2) - FA1 * double(FY1) - FA2 * double(FY2) - OutputOffset;
@@ -108,6 +122,32 @@ public:
         FX2 = FX1;
         FX1 = x;
         return out;
+    }
+
+    // [audio] Process for a filter known to be a low-pass, high-pass or
+    // notch: the same arithmetic without the choice of kind.
+    float ProcessSymmetric(float x) noexcept
+    {
+        // The third feed-forward coefficient equals b0.
+        const double in = x;
+        const double y = FB0 * in + FB1 * double(FX1) + FB0 * double(FX2) - FA1 * double(FY1) -
+                         FA2 * double(FY2) - OutputOffset;
+        const float out = static_cast<float>(y);
+        FY2 = FY1;
+        FY1 = out;
+        FX2 = FX1;
+        FX1 = x;
+        return out;
+    }
+
+    // [audio] Sets the history, for a caller that ran the recursion itself
+    // (the same arithmetic as Process, several sections side by side).
+    void SetHistory(float x1, float x2, float y1, float y2) noexcept
+    {
+        FX1 = x1;
+        FX2 = x2;
+        FY1 = y1;
+        FY2 = y2;
     }
 
     // [audio] Clears the history; coefficients and settings stay.
@@ -141,6 +181,13 @@ public:
     int32_t DesignSampleRate() const noexcept { return FDesignSampleRate; }
 
 private:
+    bool Unchanged(int32_t sampleRate, uint8_t kind, float frequency, float q,
+                   float gainDb) const noexcept
+    {
+        return frequency == FFrequency && q == FQ && gainDb == FGainDb && kind == FKind &&
+               sampleRate == FDesignSampleRate;
+    }
+
     float FX1 = 0.0f;
     float FX2 = 0.0f;
     float FY1 = 0.0f;

@@ -21,6 +21,7 @@ void tLimiter::ConfigureSmoother() noexcept
 {
     if (FSmoothing)
         FFilter.SetParams(FSampleRate, ftLowPass, FSmoothingCutoff, 1.0f, 0.0f);
+    FSettled = false;
 }
 
 void tLimiter::SetSampleRate(int32_t sampleRate) noexcept

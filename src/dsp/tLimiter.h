@@ -16,6 +16,7 @@
 #include "dsp/tFilter.h"
 #include "platform/core/Rounding.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -40,6 +41,7 @@ public:
         if (!std::isfinite(FGain))
             FGain = 1.0f;
         FFilter.ResetIfNotFinite();
+        FSettled = false;
     }
 
     // [any] The current gain factor, before smoothing.
@@ -57,6 +59,11 @@ private:
     float FSmoothingCutoff;
     float FClipLevel;
     tFilter FFilter;
+    // The smoother sits on a fixed point: its last step, on input bits
+    // FSettledInput, left its history as it was, so the same input again
+    // gives the same output (its Y1) and the same history.
+    bool FSettled = false;
+    uint32_t FSettledInput = 0;
     bool FSmoothing;
     bool FSoftClip;
     bool FLinearRelease;
@@ -66,7 +73,12 @@ inline float tLimiter::Process(float x) noexcept
 {
     const float magnitude = std::fabs(x);
     const float target = magnitude > FThreshold ? FThreshold / magnitude : 1.0f;
-    if (double(target) + 1e-6 < FGain)
+    // A gain equal to its target (the limiter at rest) neither drops nor
+    // recovers, so the tests below need not run.
+    if (target == FGain)
+    {
+    }
+    else if (double(target) + 1e-6 < FGain)
         FGain = target;
     else if (double(target) - 1e-6 > FGain)
     {
@@ -90,7 +102,28 @@ inline float tLimiter::Process(float x) noexcept
 
     // The smoother sees the deviation from unity, so a limiter at rest feeds
     // it zeros.
-    const float g = FSmoothing ? FFilter.Process(FGain - 1.0f) + 1.0f : FGain;
+    float g = FGain;
+    if (FSmoothing)
+    {
+        const float in = FGain - 1.0f;
+        const uint32_t inBits = std::bit_cast<uint32_t>(in);
+        float smoothed;
+        if (FSettled && inBits == FSettledInput)
+            smoothed = FFilter.Y1();
+        else
+        {
+            const uint32_t x1 = std::bit_cast<uint32_t>(FFilter.X1());
+            const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
+            const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
+            const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
+            // The smoother is always designed as a low-pass.
+            smoothed = FFilter.ProcessSymmetric(in);
+            FSettled =
+                inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
+            FSettledInput = inBits;
+        }
+        g = smoothed + 1.0f;
+    }
     float y = x * g;
     if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
     {

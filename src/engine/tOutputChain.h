@@ -13,6 +13,13 @@
 // the envelope come from the control points: the period interpolated between
 // them (always, whatever the tuning) and their smoothed filter levels.
 //
+// Process runs the sections and the high-pass as a wavefront in pairs of
+// double lanes (tone 1 and 2 in one register, tone 3 and the high-pass in
+// another), each section two samples behind the one before it, every lane
+// doing exactly the arithmetic of tFilter::Process in the same order, so the
+// output is the same to the bit as ProcessScalar's, which runs each sample
+// through each stage's own Process.
+//
 // A value type like tFilter: its state is the sections', the high-pass's
 // and the limiter's, and the pitch frequency last taken from a positive
 // period (0 at the start of every block); SetUp takes a block's settings,
@@ -53,6 +60,11 @@ public:
     // indexes of the block, as begin and end).
     void Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                  int32_t end) noexcept;
+    // [audio] The same, one sample at a time through the whole chain: the
+    // reference Process is held to, and its path for sections of a kind the
+    // lanes do not run.
+    void ProcessScalar(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                       int32_t end) noexcept;
 
     // [audio] Filter and limiter state that is NaN or infinite is reset;
     // finite state stays.
@@ -67,6 +79,13 @@ public:
     float MaxCutoff() const noexcept { return FMaxCutoff; }
 
 private:
+    // The sections' cut-off for a pitch frequency and a filter envelope.
+    float DesignCutoff(float frequency, float envelope) noexcept;
+    // Process with Lanes lanes: tone 1, the further sections, the high-pass.
+    template <int32_t Lanes>
+    void ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
+                      int32_t end) noexcept;
+
     std::array<tFilter, 3> FSections;
     tFilter FHighPass;
     tLimiter FLimiter;
@@ -79,10 +98,17 @@ private:
     float FFilterFollow = 0.0f;
     float FQ = 0.0f;
     float FGainDb = 0.0f;
+    // tFilter::GainFactor of the sections' design.
+    double FDesignGain = 1.0;
     float FGain = 0.0f;
     int32_t FPoles = 0;
     // The pitch frequency of the last positive period in this block.
     float FFrequency = 0.0f;
+    // log2 of the base cut-off, and the tracked cut-off for the last pitch
+    // frequency it was worked out for (0: none in this block).
+    float FLog2BaseCutoff = 0.0f;
+    float FTrackedFrequency = 0.0f;
+    float FTrackedCutoff = 0.0f;
 };
 
 } // namespace quillorn

@@ -2,6 +2,7 @@
 // analysis, oscillators and the output stage to the carry-over.
 
 #include "dsp/FrequencyAnalysis.h"
+#include "dsp/tFilterLanes.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
 #include "platform/core/Rounding.h"
@@ -83,23 +84,10 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FRobustChannel.SetFrameSize(S);
 
         // 2. Input filtering.
-        {
-            // Filter state in locals for the block (so in registers), both
-            // filters in one pass so that their recurrences overlap.
-            tFilter highPass(FInputHighPass);
-            tFilter lowPass(FInputLowPass);
-            // The high-passed input is kept for the spectral stage and for
-            // the robust detector's frames.
-            float* vocoder = FVocoderInput.Left();
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const float h = highPass.Process(x[i]);
-                vocoder[i] = h;
-                x[i] = lowPass.Process(h);
-            }
-            FInputHighPass = highPass;
-            FInputLowPass = lowPass;
-        }
+        // Both filters side by side in one pass, so that their recurrences
+        // overlap. The high-passed input is kept for the spectral stage and
+        // for the robust detector's frames.
+        tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
 
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "platform/core/Rounding.h"
 
 namespace quillorn
 {
@@ -109,6 +114,113 @@ TEST(tLimiter, SmoothedGainLetsOvershootThroughToTheClipper)
     EXPECT_NEAR(output[400], 0.464f, 5e-4f);
     EXPECT_NEAR(output.back(), 0.4f, 1e-4f);
     EXPECT_LT(*std::max_element(output.begin(), output.end()), 0.5f);
+}
+
+// The limiter's arithmetic written out with the smoother run at every
+// sample: the limiter skips the smoother while it sits on a fixed point, and
+// must give the same bits.
+struct TPlainLimiter
+{
+    TPlainLimiter(int32_t rate, float threshold, float release, float cutoff, float clip,
+                  bool linear)
+        : Rate(rate), Threshold(threshold), Release(release), Clip(clip), Linear(linear),
+          Smoothing(double(cutoff) > 1e-6), SoftClip(double(clip) > 1e-6)
+    {
+        if (Smoothing)
+            Smoother.SetParams(rate, ftLowPass, cutoff, 1.0f, 0.0f);
+    }
+    float Process(float x)
+    {
+        const float magnitude = std::fabs(x);
+        const float target = magnitude > Threshold ? Threshold / magnitude : 1.0f;
+        if (double(target) + 1e-6 < Gain)
+            Gain = target;
+        else if (double(target) - 1e-6 > Gain)
+        {
+            const float diff = target - Gain;
+            const int32_t steps = RoundToInt32(double(Rate) * double(diff) * double(Release));
+            if (steps == 0)
+                Gain = target;
+            else if (Linear)
+                Gain = static_cast<float>(double(Gain) + double(diff) / steps);
+            else
+            {
+                const double lnGain = std::log(double(Gain));
+                Gain = static_cast<float>(
+                    std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
+            }
+        }
+        const float g = Smoothing ? Smoother.Process(Gain - 1.0f) + 1.0f : Gain;
+        float y = x * g;
+        if (SoftClip && std::fabs(y / Clip) > 0.8f)
+        {
+            const double e = std::exp(2.7465308 * double(y) / double(Clip));
+            y = static_cast<float>(-double(Clip) * (2.0 / (e + 1.0) - 1.0));
+        }
+        return y;
+    }
+    int32_t Rate;
+    float Threshold, Release, Clip;
+    bool Linear, Smoothing, SoftClip;
+    float Gain = 1.0f;
+    tFilter Smoother;
+};
+
+TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
+{
+    // Long rests (where the smoother settles), quiet and loud passages,
+    // spikes of 1e30, subnormals, -0 and NaN.
+    std::vector<float> input;
+    auto add = [&input](size_t count, float value) { input.insert(input.end(), count, value); };
+    add(3000, 0.0f);
+    add(200, 0.3f);
+    add(5, 1e30f);
+    add(3000, -0.0f);
+    add(50, 0.9f);
+    add(2500, 0x1p-140f);
+    add(1, -1e30f);
+    add(2500, 0.0f);
+    for (int32_t i = 0; i < 4000; ++i)
+        input.push_back(0.8f * std::sin(0.01f * static_cast<float>(i)));
+    add(2000, std::numeric_limits<float>::denorm_min());
+    add(1, std::nanf(""));
+    add(3000, 0.2f);
+
+    struct TSettings
+    {
+        float Threshold, Release, Cutoff, Clip;
+        bool Linear;
+    };
+    const TSettings settings[] = {
+        {0.7f, 0.025f, 40.0f, 1.0f, true},
+        {0.4f, 0.05f, 100.0f, 0.5f, true},
+        {0.5f, 0.1f, 60.0f, 0.0f, false},
+    };
+    for (const int32_t rate : {44100, 96000})
+        for (const TSettings& c : settings)
+        {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, threshold " << c.Threshold);
+            tLimiter limiter(rate, c.Threshold, c.Release, c.Cutoff, c.Clip, c.Linear);
+            TPlainLimiter plain(rate, c.Threshold, c.Release, c.Cutoff, c.Clip, c.Linear);
+            for (size_t n = 0; n < input.size(); ++n)
+            {
+                const float y = limiter.Process(input[n]);
+                ASSERT_EQ(std::bit_cast<uint32_t>(y),
+                          std::bit_cast<uint32_t>(plain.Process(input[n])))
+                    << "sample " << n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(limiter.Smoother().Y1()),
+                          std::bit_cast<uint32_t>(plain.Smoother.Y1()))
+                    << "sample " << n;
+                // A reset of non-finite state starts the plain one afresh too.
+                if (!std::isfinite(limiter.Gain()) || !std::isfinite(limiter.Smoother().Y1()))
+                {
+                    limiter.ResetIfNotFinite();
+                    if (!std::isfinite(plain.Gain))
+                        plain.Gain = 1.0f;
+                    plain.Smoother.ResetIfNotFinite();
+                }
+            }
+        }
 }
 
 TEST(tLimiter, SampleRateChangesTheSmootherButNotItsDesign)

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace quillorn
@@ -175,6 +178,115 @@ TEST(OutputChain, HighPassTakesOutDcAndTheLimiterHoldsLoudInput)
     EXPECT_LT(std::fabs(mean), 0.01);
     EXPECT_LT(peak, 1.0);
     EXPECT_GT(peak, 0.6) << "the gain is heard";
+}
+
+// Bits of a and b agree, or both are NaN (whose payload the lanes need not
+// keep).
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+void ExpectSameState(const tOutputChain& lanes, const tOutputChain& scalar)
+{
+    auto same = [](const tFilter& f, const tFilter& g)
+    {
+        return SameBits(f.X1(), g.X1()) && SameBits(f.X2(), g.X2()) && SameBits(f.Y1(), g.Y1()) &&
+               SameBits(f.Y2(), g.Y2()) && SameBits(f.B0(), g.B0()) && SameBits(f.B1(), g.B1()) &&
+               SameBits(f.A1(), g.A1()) && SameBits(f.A2(), g.A2()) &&
+               SameBits(f.Frequency(), g.Frequency());
+    };
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(same(lanes.Section(i), scalar.Section(i))) << "section " << i;
+    EXPECT_TRUE(same(lanes.HighPass(), scalar.HighPass()));
+    EXPECT_TRUE(SameBits(lanes.Limiter().Gain(), scalar.Limiter().Gain()));
+    EXPECT_TRUE(same(lanes.Limiter().Smoother(), scalar.Limiter().Smoother()));
+}
+
+// The lanes against the chain one sample at a time, bit for bit: every pole
+// setting, with and without pitch tracking and envelope (a new design at
+// every tenth sample), runs of every length that matters to the wavefront
+// (none, shorter than its fill, around a ten-sample group, long), starting
+// anywhere in a group, on input with 1e30 spikes, subnormals, -0 and a NaN.
+TEST(OutputChain, LanesGiveTheScalarChainsBits)
+{
+    const int32_t lengths[] = {0, 1, 2, 3, 9, 10, 11, 513, 5, 7, 4, 6, 8, 12, 13, 37, 1280};
+    std::vector<float> signal;
+    for (int32_t i = 0; i < 6000; ++i)
+    {
+        const double phase = 2.0 * Pi * 220.0 * static_cast<double>(i) / 44100.0;
+        signal.push_back(static_cast<float>(0.6 * std::sin(phase) + 0.3 * std::sin(3.1 * phase)));
+    }
+    signal[700] = 1e30f;
+    signal[701] = -1e30f;
+    signal[2400] = 1e30f;
+    for (size_t i = 3000; i < 3400; ++i)
+        signal[i] = (i % 2 != 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
+                    static_cast<float>(i % 7);
+    for (size_t i = 3400; i < 3900; ++i)
+        signal[i] = i % 3 == 0 ? -0.0f : 0.0f;
+    signal[5000] = std::nanf("");
+
+    struct TCase
+    {
+        int32_t Rate, Poles;
+        float Track, Follow, Gain;
+    };
+    const TCase cases[] = {
+        {44100, 1, 0.0f, 0.0f, 1.0f}, {44100, 2, 1.0f, 0.5f, 2.0f}, {44100, 3, 0.7f, 1.0f, 8.0f},
+        {96000, 3, 1.0f, 0.3f, 1.0f}, {96000, 2, 0.0f, 0.8f, 0.5f}, {44100, 0, 0.5f, 0.2f, 1.0f},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, poles " << c.Poles);
+        tOutputChain lanes(c.Rate);
+        lanes.SetSampleRate(c.Rate);
+        tOutputChain scalar = lanes;
+        tBlockSnapshot s = Settings(0.3f, c.Poles);
+        s.PitchTrack = c.Track;
+        s.FilterFollow = c.Follow;
+        s.FilterQ = 4.0f;
+        s.OutputGain = c.Gain;
+        std::vector<float> x = signal;
+        std::vector<float> y = signal;
+        size_t used = 0;
+        int32_t run = 0;
+        while (used < signal.size())
+        {
+            // A block of a few segments, each starting where the last ended,
+            // the period gliding so that every design differs.
+            lanes.SetUp(c.Rate, s);
+            scalar.SetUp(c.Rate, s);
+            const int32_t blockStart = static_cast<int32_t>(used);
+            int32_t position = 0;
+            for (int32_t k = 0; k < 3 && used < signal.size(); ++k, ++run)
+            {
+                const int32_t length = std::min(
+                    lengths[static_cast<size_t>(run) % std::size(lengths)] + (run % 4 == 3 ? 1 : 0),
+                    static_cast<int32_t>(signal.size() - used));
+                const float level = static_cast<float>(run % 5) * 0.25f;
+                const tControlPoint a =
+                    Point(position, 80.0f + static_cast<float>(run % 9) * 40.0f, level);
+                const tControlPoint b =
+                    Point(position + length + 3,
+                          run % 6 == 0 ? 0.0f : 150.0f + static_cast<float>(run), 1.0f - level);
+                lanes.Process(x.data() + blockStart, a, b, position, position + length);
+                scalar.ProcessScalar(y.data() + blockStart, a, b, position, position + length);
+                for (int32_t i = position; i < position + length; ++i)
+                {
+                    const size_t at = static_cast<size_t>(blockStart + i);
+                    ASSERT_TRUE(SameBits(x[at], y[at]))
+                        << "sample " << at << ": " << x[at] << " against " << y[at];
+                }
+                ExpectSameState(lanes, scalar);
+                position += length;
+                used += static_cast<size_t>(length);
+            }
+            lanes.ResetIfNotFinite();
+            scalar.ResetIfNotFinite();
+        }
+    }
 }
 
 TEST(OutputChain, NonFiniteStateIsResetAndFiniteStateKept)

@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <concepts>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <limits>
 
@@ -41,8 +44,26 @@ template <class Int, std::floating_point T> inline Int SaturateIntegral(T r) noe
 
 // Nearest integer of x, halves to even; NaN gives 0, and values beyond the
 // 32-bit range give INT32_MIN or INT32_MAX.
+//
+// Single and double arguments inside the range go straight to cvtss2si /
+// cvtsd2si, which round in the SSE mode as nearbyint does (nearest, halves to
+// even, under ScopedFloatMode); the rest take the saturating path.
 template <std::floating_point T> inline int32_t RoundToInt32(T x) noexcept
 {
+#if defined(__SSE2__)
+    if constexpr (std::same_as<T, double>)
+    {
+        // Every double strictly between these rounds into the 32-bit range.
+        if (x > -2147483648.5 && x < 2147483647.5)
+            return _mm_cvtsd_si32(_mm_set_sd(x));
+    }
+    else if constexpr (std::same_as<T, float>)
+    {
+        // Singles of this size are whole numbers already.
+        if (x >= -2147483648.0f && x < 2147483648.0f)
+            return _mm_cvtss_si32(_mm_set_ss(x));
+    }
+#endif
     return detail::SaturateIntegral<int32_t>(std::nearbyint(x));
 }
 
@@ -55,6 +76,18 @@ template <std::floating_point T> inline int64_t RoundToInt64(T x) noexcept
 // x toward zero; NaN gives 0, values beyond the 32-bit range saturate.
 template <std::floating_point T> inline int32_t TruncateToInt32(T x) noexcept
 {
+#if defined(__SSE2__)
+    if constexpr (std::same_as<T, double>)
+    {
+        if (x > -2147483649.0 && x < 2147483648.0)
+            return _mm_cvttsd_si32(_mm_set_sd(x));
+    }
+    else if constexpr (std::same_as<T, float>)
+    {
+        if (x >= -2147483648.0f && x < 2147483648.0f)
+            return _mm_cvttss_si32(_mm_set_ss(x));
+    }
+#endif
     return detail::SaturateIntegral<int32_t>(std::trunc(x));
 }
 

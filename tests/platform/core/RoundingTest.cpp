@@ -85,6 +85,62 @@ TEST(Rounding, RoundsInThePrecisionOfItsArgument)
     EXPECT_EQ(RoundToInt32(8388607.5f), 8388608);
 }
 
+// The conversion instructions inside the range against the library's rounding
+// and truncation through nearbyint and trunc, right up to both range edges.
+TEST(Rounding, FastConversionsAgreeWithTheSaturatingPath)
+{
+    const double edges[] = {0.0,
+                            -0.0,
+                            0x1p-1074,
+                            -0x1p-1074,
+                            0x1p-149,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            3.5,
+                            -3.5,
+                            4.5,
+                            -4.5,
+                            8388607.5,
+                            -8388608.5,
+                            2147483647.0,
+                            2147483647.4999998,
+                            2147483647.5,
+                            2147483647.5000002,
+                            2147483647.9999998,
+                            2147483648.0,
+                            -2147483648.0,
+                            -2147483648.4999998,
+                            -2147483648.5,
+                            -2147483648.5000002,
+                            -2147483648.9999998,
+                            -2147483649.0,
+                            1e30,
+                            -1e30};
+    auto check = [](auto x)
+    {
+        const int32_t rounded = detail::SaturateIntegral<int32_t>(std::nearbyint(x));
+        const int32_t truncated = detail::SaturateIntegral<int32_t>(std::trunc(x));
+        EXPECT_EQ(RoundToInt32(x), rounded) << static_cast<double>(x);
+        EXPECT_EQ(TruncateToInt32(x), truncated) << static_cast<double>(x);
+    };
+    for (const double e : edges)
+    {
+        check(e);
+        check(static_cast<float>(e));
+        // Neighbours one unit in the last place either side.
+        check(std::nextafter(e, Inf));
+        check(std::nextafter(e, -Inf));
+        check(std::nextafter(static_cast<float>(e), std::numeric_limits<float>::infinity()));
+        check(std::nextafter(static_cast<float>(e), -std::numeric_limits<float>::infinity()));
+    }
+    // Every quarter in a span around zero.
+    for (int32_t i = -40; i <= 40; ++i)
+    {
+        check(i * 0.25);
+        check(static_cast<float>(i) * 0.25f);
+    }
+}
+
 TEST(Rounding, SixtyFourBitsAndTheLowByte)
 {
     constexpr int64_t Min64 = std::numeric_limits<int64_t>::min();

@@ -1,0 +1,108 @@
+#pragma once
+// tFilterLanes: two biquad sections side by side in the two double lanes of
+// an SSE2 register, lane 0 in the low half. Each lane does exactly the
+// arithmetic of tFilter::Process for the low-pass, high-pass and notch kinds
+// (b0 x + b1 x1 + b0 x2 - a1 y1 - a2 y2 - offset in double, in that order,
+// rounded to float), so a chain of sections run in lanes gives the bits of
+// the same sections run one sample at a time. Coefficients and history are
+// held as doubles, every one a value a float holds exactly.
+//
+// Cascade runs two sections in series as a wavefront: the second lane two
+// samples behind the first, so that the hand-over stays off the recursion's
+// critical path.
+//
+// Threads: [audio] (a value type; nothing allocates).
+
+#include "dsp/tFilter.h"
+
+#include <cstdint>
+
+#include <emmintrin.h>
+
+namespace quillorn
+{
+
+struct tFilterLanes
+{
+    __m128d B0, B1, A1, A2, X1, X2, Y1, Y2;
+
+    // [any] Whether f is of a kind the lanes run.
+    static bool Runs(const tFilter& f) noexcept
+    {
+        return f.Kind() == ftLowPass || f.Kind() == ftHighPass || f.Kind() == ftNotch;
+    }
+
+    // [audio] first through x in place, its outputs also into between, then
+    // second through those in place of x: x[i] = second(between[i] =
+    // first(x[i])) for i = 0..n-1, each section in order. Sections of other
+    // kinds run one sample at a time.
+    static void Cascade(tFilter& first, tFilter& second, float* x, float* between,
+                        int32_t n) noexcept;
+
+    void Load(const tFilter& lo, const tFilter& hi) noexcept
+    {
+        auto pair = [](float l, float h) { return _mm_set_pd(double(h), double(l)); };
+        B0 = pair(lo.B0(), hi.B0());
+        B1 = pair(lo.B1(), hi.B1());
+        A1 = pair(lo.A1(), hi.A1());
+        A2 = pair(lo.A2(), hi.A2());
+        X1 = pair(lo.X1(), hi.X1());
+        X2 = pair(lo.X2(), hi.X2());
+        Y1 = pair(lo.Y1(), hi.Y1());
+        Y2 = pair(lo.Y2(), hi.Y2());
+    }
+    // A lane's history back into its section (the high lane when hi).
+    void Store(tFilter& f, bool hi) const noexcept
+    {
+        auto lane = [hi](__m128d v)
+        { return static_cast<float>(_mm_cvtsd_f64(hi ? _mm_unpackhi_pd(v, v) : v)); };
+        f.SetHistory(lane(X1), lane(X2), lane(Y1), lane(Y2));
+    }
+    // A new design (b0, b1, a1, a2 in the low halves) for the low or the
+    // high lane.
+    void SetLow(const __m128d (&d)[4]) noexcept
+    {
+        B0 = _mm_move_sd(B0, d[0]);
+        B1 = _mm_move_sd(B1, d[1]);
+        A1 = _mm_move_sd(A1, d[2]);
+        A2 = _mm_move_sd(A2, d[3]);
+    }
+    void SetHigh(const __m128d (&d)[4]) noexcept
+    {
+        B0 = _mm_unpacklo_pd(B0, d[0]);
+        B1 = _mm_unpacklo_pd(B1, d[1]);
+        A1 = _mm_unpacklo_pd(A1, d[2]);
+        A2 = _mm_unpacklo_pd(A2, d[3]);
+    }
+    // Both lanes' outputs for the inputs in.
+    __m128d Output(__m128d in) const noexcept
+    {
+        const __m128d offset = _mm_set1_pd(tFilter::OutputOffset);
+        __m128d y = _mm_add_pd(_mm_mul_pd(B0, in), _mm_mul_pd(B1, X1));
+        y = _mm_add_pd(y, _mm_mul_pd(B0, X2));
+        y = _mm_sub_pd(y, _mm_mul_pd(A1, Y1));
+        y = _mm_sub_pd(y, _mm_mul_pd(A2, Y2));
+        y = _mm_sub_pd(y, offset);
+        return _mm_cvtps_pd(_mm_cvtpd_ps(y));
+    }
+    // The history after a step with inputs in and outputs out.
+    void Advance(__m128d in, __m128d out) noexcept
+    {
+        X2 = X1;
+        X1 = in;
+        Y2 = Y1;
+        Y1 = out;
+    }
+    // The same where mask is set; elsewhere the history stays.
+    void Advance(__m128d in, __m128d out, __m128d mask) noexcept
+    {
+        auto pick = [mask](__m128d n, __m128d o)
+        { return _mm_or_pd(_mm_and_pd(mask, n), _mm_andnot_pd(mask, o)); };
+        X2 = pick(X1, X2);
+        X1 = pick(in, X1);
+        Y2 = pick(Y1, Y2);
+        Y1 = pick(out, Y1);
+    }
+};
+
+} // namespace quillorn

@@ -1,0 +1,113 @@
+// Two sections in series in double lanes against the same sections one
+// sample at a time, bit for bit.
+
+#include "dsp/tFilterLanes.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace quillorn
+{
+namespace
+{
+
+// Bits of a and b agree, or both are NaN (whose payload the lanes need not
+// keep).
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+bool SameHistory(const tFilter& f, const tFilter& g)
+{
+    return SameBits(f.X1(), g.X1()) && SameBits(f.X2(), g.X2()) && SameBits(f.Y1(), g.Y1()) &&
+           SameBits(f.Y2(), g.Y2());
+}
+
+// A voice-like tone with 1e30 spikes, a stretch of subnormals, one of signed
+// zeros and a NaN near the end.
+std::vector<float> Input()
+{
+    std::vector<float> x;
+    for (int32_t i = 0; i < 4000; ++i)
+    {
+        const double phase = 2.0 * 3.14159265358979 * 180.0 * i / 44100.0;
+        x.push_back(static_cast<float>(0.5 * std::sin(phase) + 0.2 * std::sin(5.0 * phase)));
+    }
+    x[300] = 1e30f;
+    x[301] = -1e30f;
+    x[1500] = 1e30f;
+    for (size_t i = 2000; i < 2300; ++i)
+        x[i] = (i % 2 != 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
+               static_cast<float>(i % 5);
+    for (size_t i = 2300; i < 2700; ++i)
+        x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+    x[3900] = std::nanf("");
+    return x;
+}
+
+TEST(tFilterLanes, CascadeGivesTheBitsOfTheSectionsInTurn)
+{
+    struct TPair
+    {
+        uint8_t FirstKind;
+        float FirstFrequency;
+        uint8_t SecondKind;
+        float SecondFrequency;
+        float Q;
+    };
+    // The input filters, and pairs of the other kinds the lanes run; a
+    // peaking section runs one sample at a time.
+    const TPair pairs[] = {
+        {ftHighPass, 100.0f, ftLowPass, 800.0f, 1.0f},
+        {ftLowPass, 3000.0f, ftNotch, 1000.0f, 8.0f},
+        {ftNotch, 60.0f, ftHighPass, 20.0f, 0.5f},
+        {ftHighPass, 100.0f, ftPeaking, 800.0f, 1.0f},
+    };
+    const int32_t lengths[] = {0, 1, 2, 3, 9, 10, 11, 513, 4, 5, 1000, 7, 2000};
+    const std::vector<float> input = Input();
+    for (const TPair& p : pairs)
+    {
+        SCOPED_TRACE(::testing::Message() << int(p.FirstKind) << " then " << int(p.SecondKind));
+        tFilter first, second;
+        first.SetParams(44100, p.FirstKind, p.FirstFrequency, p.Q, 0.0f);
+        second.SetParams(44100, p.SecondKind, p.SecondFrequency, p.Q, 3.0f);
+        tFilter plainFirst = first, plainSecond = second;
+        std::vector<float> x = input, between(input.size());
+        std::vector<float> y = input, plainBetween(input.size());
+        size_t at = 0;
+        for (size_t k = 0; at < input.size(); ++k)
+        {
+            const int32_t n =
+                std::min(lengths[k % std::size(lengths)], static_cast<int32_t>(input.size() - at));
+            tFilterLanes::Cascade(first, second, x.data() + at, between.data() + at, n);
+            for (size_t i = at; i < at + static_cast<size_t>(n); ++i)
+            {
+                plainBetween[i] = plainFirst.Process(y[i]);
+                y[i] = plainSecond.Process(plainBetween[i]);
+                ASSERT_TRUE(SameBits(between[i], plainBetween[i])) << "sample " << i;
+                ASSERT_TRUE(SameBits(x[i], y[i])) << "sample " << i;
+            }
+            ASSERT_TRUE(SameHistory(first, plainFirst)) << "after sample " << at + n;
+            ASSERT_TRUE(SameHistory(second, plainSecond)) << "after sample " << at + n;
+            at += static_cast<size_t>(n);
+            if (k % 4 == 3)
+            {
+                // Between blocks, as the engine does.
+                first.ResetIfNotFinite();
+                second.ResetIfNotFinite();
+                plainFirst.ResetIfNotFinite();
+                plainSecond.ResetIfNotFinite();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quillorn
