@@ -19,26 +19,12 @@ import shutil
 import subprocess
 import sys
 
+from bench_process import CPU, cpu_seconds, pinned
+
 BEFORE, AFTER, WORK, EXAMPLE = sys.argv[1:5]
 PRESETS = [int(p) for p in sys.argv[5:]] or [1, 3, 9]
-CPU = int(os.environ.get("QUILLORN_BENCH_CPU", max(os.sched_getaffinity(0))))
 RUNS = int(os.environ.get("QUILLORN_COMPARE_RUNS", "5"))
 RATES = (44100, 96000)
-
-
-def pinned(command):
-    return ["taskset", "-c", str(CPU)] + command
-
-
-def cpu_seconds(command):
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(pinned(command), stdout=null, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(process.pid, 0)
-        error = process.stderr.read().decode(errors="replace")
-        process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(command), error))
-    return usage.ru_utime + usage.ru_stime
 
 
 def render(build, wav, out, preset):

@@ -29,19 +29,16 @@ import os
 import subprocess
 import sys
 
+from bench_process import CPU, cpu_seconds, pinned
+
 BUILD, WORK, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
 RATES = (44100, 96000)
 RUNS = 3
-CPU = int(os.environ.get("QUILLORN_BENCH_CPU", max(os.sched_getaffinity(0))))
 HEAP_LIMIT_KIB = 512
 # Host block lengths of the heap summary: the table's, the longest hosts
 # commonly send, and the longest quillorn render takes.
 HEAP_BLOCKS = (512, 8192, 65536)
 
-
-def pinned(command):
-    """command, run on the benchmark's one CPU."""
-    return ["taskset", "-c", str(CPU)] + command
 
 # The plug-ins, by the end of their URIs as lv2ls lists them.
 LV2_ENDINGS = {
@@ -61,18 +58,6 @@ def find_plugins():
             sys.exit("lv2ls lists no plug-in ending in " + ending)
         uris[name] = found[0]
     return uris
-
-
-def cpu_seconds(command):
-    """CPU time (user + system) of one run of command, which must succeed."""
-    with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(pinned(command), stdout=null, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(process.pid, 0)
-        error = process.stderr.read().decode(errors="replace")
-        process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(command), error))
-    return usage.ru_utime + usage.ru_stime
 
 
 def realtime_factor(make_command, long_input, short_input):
