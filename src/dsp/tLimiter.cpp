@@ -57,10 +57,13 @@ void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
     const double a1 = FFilter.A1();
     const double a2 = FFilter.A2();
     float gain = FGain;
-    float x1 = FFilter.X1();
-    float x2 = FFilter.X2();
-    float y1 = FFilter.Y1();
-    float y2 = FFilter.Y2();
+    // The smoother's history widened as ProcessSymmetric widens it: exact,
+    // and one to one on the values it can hold (results of arithmetic, never
+    // a signalling NaN), so comparing the doubles' bits compares the floats'.
+    double x1 = FFilter.X1();
+    double x2 = FFilter.X2();
+    double y1 = FFilter.Y1();
+    double y2 = FFilter.Y2();
     bool settled = FSettled;
     uint32_t settledInput = FSettledInput;
 
@@ -116,22 +119,24 @@ void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
                 const uint32_t inBits = std::bit_cast<uint32_t>(in);
                 float smoothed;
                 if (settled && inBits == settledInput)
-                    smoothed = y1;
+                    smoothed = static_cast<float>(y1);
                 else
                 {
-                    smoothed = static_cast<float>(b0 * double(in) + b1 * double(x1) +
-                                                  b0 * double(x2) - a1 * double(y1) -
-                                                  a2 * double(y2) - tFilter::OutputOffset);
-                    const uint32_t x1Bits = std::bit_cast<uint32_t>(x1);
-                    const uint32_t y1Bits = std::bit_cast<uint32_t>(y1);
-                    settled = inBits == x1Bits && x1Bits == std::bit_cast<uint32_t>(x2) &&
-                              std::bit_cast<uint32_t>(smoothed) == y1Bits &&
-                              y1Bits == std::bit_cast<uint32_t>(y2);
+                    const double wide = in;
+                    smoothed = static_cast<float>(b0 * wide + b1 * x1 + b0 * x2 - a1 * y1 -
+                                                  a2 * y2 - tFilter::OutputOffset);
+                    const double out = smoothed;
+                    const uint64_t x1Bits = std::bit_cast<uint64_t>(x1);
+                    const uint64_t y1Bits = std::bit_cast<uint64_t>(y1);
+                    settled = std::bit_cast<uint64_t>(wide) == x1Bits &&
+                              x1Bits == std::bit_cast<uint64_t>(x2) &&
+                              std::bit_cast<uint64_t>(out) == y1Bits &&
+                              y1Bits == std::bit_cast<uint64_t>(y2);
                     settledInput = inBits;
                     y2 = y1;
-                    y1 = smoothed;
+                    y1 = out;
                     x2 = x1;
-                    x1 = in;
+                    x1 = wide;
                 }
                 g = smoothed + 1.0f;
             }
@@ -161,7 +166,8 @@ void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
     }
 
     FGain = gain;
-    FFilter.SetHistory(x1, x2, y1, y2);
+    FFilter.SetHistory(static_cast<float>(x1), static_cast<float>(x2), static_cast<float>(y1),
+                       static_cast<float>(y2));
     FSettled = settled;
     FSettledInput = settledInput;
 }
