@@ -26,25 +26,34 @@ void Size(tSmartBuffer& buffer, int32_t capacity, int32_t length)
         buffer.Clear();
 }
 
-// Whether all n samples are finite: no exponent field is all ones. Four
-// samples at a time, with the verdict taken once per stretch, since the scan
-// runs over every buffer after every block and almost always finds nothing.
+// Whether all n samples are finite: no exponent field is all ones. The
+// upper 16 bits of a sample without its sign are at least 0x7f80 exactly
+// when it is not finite, so the largest of them, taken in 16-bit lanes over
+// the samples with their lower halves and signs masked off, tells. Sixteen
+// samples at a time, with the verdict taken once per stretch, since the
+// scan runs over every buffer after every block and almost always finds
+// nothing.
 bool AllFinite(const float* x, int32_t n) noexcept
 {
-    constexpr uint32_t Exponent = 0x7f800000u;
+    const __m128i upper = _mm_set1_epi32(0x7fff0000);
+    const __m128i finiteTop = _mm_set1_epi16(0x7f7f);
+    auto top = [&upper, x](int32_t i) noexcept
+    { return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), upper); };
     int32_t i = 0;
-    const __m128i exponent = _mm_set1_epi32(static_cast<int32_t>(Exponent));
     while (n - i >= 4)
     {
         const int32_t stretch = std::min(n - i, 256) & ~3;
-        __m128i found = _mm_setzero_si128();
-        for (const int32_t end = i + stretch; i < end; i += 4)
+        const int32_t end = i + stretch;
+        __m128i a = _mm_setzero_si128();
+        __m128i b = _mm_setzero_si128();
+        for (; end - i >= 16; i += 16)
         {
-            const __m128i bits =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), exponent);
-            found = _mm_or_si128(found, _mm_cmpeq_epi32(bits, exponent));
+            a = _mm_max_epi16(a, _mm_max_epi16(top(i), top(i + 4)));
+            b = _mm_max_epi16(b, _mm_max_epi16(top(i + 8), top(i + 12)));
         }
-        if (_mm_movemask_epi8(found) != 0)
+        for (; i < end; i += 4)
+            a = _mm_max_epi16(a, top(i));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_max_epi16(a, b), finiteTop)) != 0)
             return false;
     }
     for (; i < n; ++i)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -232,8 +233,9 @@ TEST(TChannel, ClearNonFiniteSilencesABufferWithANonFiniteSampleAnywhere)
     // S + 2 samples).
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int32_t at : {0, 3, 4, 255, 256, 257, S - 1, S, S + 1})
-        for (float bad : {nan, -nan, inf, -inf})
+    for (int32_t at : {0, 3, 4, 15, 16, 17, 255, 256, 257, 1000, S - 1, S, S + 1})
+        for (float bad : {nan, -nan, inf, -inf, std::bit_cast<float>(0x7f800001u),
+                          std::bit_cast<float>(0xffbfffffu)})
         {
             TChannel channel(false, 0.375f, 0.0625f, S);
             float* data = channel.Data().Left();
