@@ -36,6 +36,22 @@ void tLimiter::SetSampleRate(int32_t sampleRate) noexcept
 
 void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
 {
+    if (FSmoothing)
+    {
+        if (FLinearRelease)
+            ProcessIn<true, true>(x, n, inputGain);
+        else
+            ProcessIn<false, true>(x, n, inputGain);
+    }
+    else if (FLinearRelease)
+        ProcessIn<true, false>(x, n, inputGain);
+    else
+        ProcessIn<false, false>(x, n, inputGain);
+}
+
+template <bool Linear, bool Smoothing>
+void tLimiter::ProcessIn(float* x, int32_t n, float inputGain) noexcept
+{
     // Three passes over stretches of Chunk samples: targets (independent per
     // sample), the gain and smoother recursions with their state in locals,
     // then the products and clip tests (independent again). Every sample
@@ -103,7 +119,7 @@ void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
                 const int32_t steps = RoundToInt32(rate * double(diff) * release);
                 if (steps == 0)
                     gain = target;
-                else if (FLinearRelease)
+                else if (Linear)
                     gain = static_cast<float>(double(gain) + double(diff) / steps);
                 else
                 {
@@ -113,7 +129,7 @@ void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept
                 }
             }
             float g = gain;
-            if (FSmoothing)
+            if (Smoothing)
             {
                 const float in = gain - 1.0f;
                 const uint32_t inBits = std::bit_cast<uint32_t>(in);

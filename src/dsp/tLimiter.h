@@ -63,6 +63,9 @@ private:
     void StepGain(float target) noexcept;
     float AppliedGain() noexcept;
     float ClipCurve(float y) const noexcept;
+    // The block form for one kind of release and smoothing.
+    template <bool Linear, bool Smoothing>
+    void ProcessIn(float* x, int32_t n, float inputGain) noexcept;
 
     float FGain = 1.0f;
     int32_t FSampleRate;
