@@ -141,6 +141,9 @@ void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const t
         ReportError("error 1");
     if (int64_t(carried) + fresh > FData.Capacity())
         ReportError("error 2");
+    // A negative position makes the second copy throw, after a full clear.
+    if (clear && (start < 0 || carried < 0))
+        FData.Clear();
     const int32_t kept = FData.LoadFrom(FHistory, 0, carried, 0, false);
     const int32_t loaded = FData.LoadFrom(source, start, fresh, carried, false);
     // Silencing only what the copies left alone gives the same samples as
