@@ -26,25 +26,34 @@ void Size(tSmartBuffer& buffer, int32_t capacity, int32_t length)
         buffer.Clear();
 }
 
-// Whether all n samples are finite: no exponent field is all ones. Four
-// samples at a time, with the verdict taken once per stretch, since the scan
-// runs over every buffer after every block and almost always finds nothing.
+// Whether all n samples are finite: no exponent field is all ones. The
+// upper 16 bits of a sample without its sign are at least 0x7f80 exactly
+// when it is not finite, so the largest of them, taken in 16-bit lanes over
+// the samples with their lower halves and signs masked off, tells. Sixteen
+// samples at a time, with the verdict taken once per stretch, since the
+// scan runs over every buffer after every block and almost always finds
+// nothing.
 bool AllFinite(const float* x, int32_t n) noexcept
 {
-    constexpr uint32_t Exponent = 0x7f800000u;
+    const __m128i upper = _mm_set1_epi32(0x7fff0000);
+    const __m128i finiteTop = _mm_set1_epi16(0x7f7f);
+    auto top = [&upper, x](int32_t i) noexcept
+    { return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), upper); };
     int32_t i = 0;
-    const __m128i exponent = _mm_set1_epi32(static_cast<int32_t>(Exponent));
     while (n - i >= 4)
     {
         const int32_t stretch = std::min(n - i, 256) & ~3;
-        __m128i found = _mm_setzero_si128();
-        for (const int32_t end = i + stretch; i < end; i += 4)
+        const int32_t end = i + stretch;
+        __m128i a = _mm_setzero_si128();
+        __m128i b = _mm_setzero_si128();
+        for (; end - i >= 16; i += 16)
         {
-            const __m128i bits =
-                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), exponent);
-            found = _mm_or_si128(found, _mm_cmpeq_epi32(bits, exponent));
+            a = _mm_max_epi16(a, _mm_max_epi16(top(i), top(i + 4)));
+            b = _mm_max_epi16(b, _mm_max_epi16(top(i + 8), top(i + 12)));
         }
-        if (_mm_movemask_epi8(found) != 0)
+        for (; i < end; i += 4)
+            a = _mm_max_epi16(a, top(i));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_max_epi16(a, b), finiteTop)) != 0)
             return false;
     }
     for (; i < n; ++i)
@@ -58,6 +67,18 @@ void ClearIfNotFinite(tSmartBuffer& buffer) noexcept
 {
     if (!AllFinite(buffer.Left(), std::min(buffer.Length(), buffer.Capacity())))
         buffer.Clear();
+}
+
+// Two floats to and from the low half of a register, as doubles. The 64-bit
+// integer moves may alias any type.
+inline __m128d LoadTwo(const float* p) noexcept
+{
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+inline void StoreTwo(float* p, __m128d v) noexcept
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
 }
 
 } // namespace
@@ -120,10 +141,18 @@ void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const t
         ReportError("error 1");
     if (int64_t(carried) + fresh > FData.Capacity())
         ReportError("error 2");
-    if (clear)
+    // A negative position makes the second copy throw, after a full clear.
+    if (clear && (start < 0 || carried < 0))
         FData.Clear();
-    FData.LoadFrom(FHistory, 0, carried, 0, false);
-    FData.LoadFrom(source, start, fresh, carried, false);
+    const int32_t kept = FData.LoadFrom(FHistory, 0, carried, 0, false);
+    const int32_t loaded = FData.LoadFrom(source, start, fresh, carried, false);
+    // Silencing only what the copies left alone gives the same samples as
+    // silencing everything first: neither copy reads Data.
+    if (clear)
+    {
+        FData.Clear(kept, carried - kept);
+        FData.Clear(carried + loaded, FData.Length() - (carried + loaded));
+    }
     FHistory.LoadFrom(FSourceCopy, calculator.CarryStart(k), calculator.CarryLength(k), 0, false);
     FadeEdges();
 }
@@ -134,9 +163,27 @@ void TChannel::FadeEdges() noexcept
     const int32_t F = FFadeLength;
     const int32_t capacity = FData.Capacity();
     float* data = FData.Left();
+    // Both edges inside the buffer and apart from each other: two samples of
+    // each edge at a time, every one w x sample in double with w = i / F as
+    // below. Edges that overlap fade some samples twice, in the order of the
+    // loop below, and take it.
+    int32_t i = 0;
+    if (F > 0 && F <= S - F && S <= capacity)
+    {
+        const __m128d length = _mm_set1_pd(double(F));
+        for (; F - i >= 2; i += 2)
+        {
+            const __m128d w =
+                _mm_div_pd(_mm_set_pd(double(i + 1), double(i)), length); // w(i), w(i + 1)
+            StoreTwo(data + i, _mm_mul_pd(w, LoadTwo(data + i)));
+            // data[S - 2 - i] takes w(i + 1), data[S - 1 - i] takes w(i).
+            float* last = data + (S - 2 - i);
+            StoreTwo(last, _mm_mul_pd(_mm_shuffle_pd(w, w, 1), LoadTwo(last)));
+        }
+    }
     bool firstOutside = false;
     bool lastOutside = false;
-    for (int32_t i = 0; i < F; ++i)
+    for (; i < F; ++i)
     {
         const double w = double(i) / F;
         if (i < capacity)
@@ -168,7 +215,20 @@ void TChannel::ScaleFrame(bool clip, int32_t k, float gain) noexcept
         n = FData.Capacity();
     }
     float* data = FData.Left();
-    for (int32_t i = 0; i < n; ++i)
+    // Four samples at a time: min(c, x) and max(-c, x) take x unless it lies
+    // beyond c, NaN included, as the comparisons below do.
+    int32_t i = 0;
+    const __m128 scale = _mm_set1_ps(factor);
+    const __m128 high = _mm_set1_ps(0.995f);
+    const __m128 low = _mm_set1_ps(-0.995f);
+    for (; n - i >= 4; i += 4)
+    {
+        __m128 x = _mm_mul_ps(_mm_loadu_ps(data + i), scale);
+        if (clip)
+            x = _mm_max_ps(low, _mm_min_ps(high, x));
+        _mm_storeu_ps(data + i, x);
+    }
+    for (; i < n; ++i)
     {
         float x = data[i] * factor;
         if (clip)
@@ -204,7 +264,19 @@ void TChannel::WriteFrame(const tBufferCalculator& calculator, int32_t k, tSmart
         float* data = FData.Left();
         const float* tail = FTail->Left();
         const double span = double(V - 2 * F);
-        for (int32_t i = std::max(F, 0); i < end; ++i)
+        int32_t i = std::max(F, 0);
+        // Two samples at a time, each with the arithmetic of the loop below.
+        const __m128d spans = _mm_set1_pd(span);
+        const __m128d one = _mm_set1_pd(1.0);
+        for (; end - i >= 2; i += 2)
+        {
+            const __m128d w = _mm_div_pd(_mm_set_pd(double(i + 1 - F), double(i - F)), spans);
+            const __m128d d = LoadTwo(data + i);
+            const __m128d t = LoadTwo(tail + i);
+            const __m128d y = _mm_add_pd(_mm_mul_pd(w, d), _mm_mul_pd(_mm_sub_pd(one, w), t));
+            StoreTwo(data + i, y);
+        }
+        for (; i < end; ++i)
         {
             const double w = double(i - F) / span;
             data[i] = static_cast<float>(w * data[i] + (1.0 - w) * tail[i]);

@@ -34,6 +34,11 @@ public:
     void SetSampleRate(int32_t sampleRate) noexcept;
     // [audio] One sample in, the limited sample out.
     float Process(float x) noexcept;
+    // [audio] x[i] = Process(inputGain * x[i]) for i = 0..n-1, in order, with
+    // the same bits: the targets and the output products and clip tests four
+    // samples at a time, only the gain's recursion and the smoother one
+    // sample at a time.
+    void Process(float* x, int32_t n, float inputGain) noexcept;
     // [audio] A gain that is NaN or infinite goes back to 1.0 and a smoother
     // history that is not finite is cleared; finite state stays as it is.
     void ResetIfNotFinite() noexcept
@@ -51,6 +56,16 @@ public:
 
 private:
     void ConfigureSmoother() noexcept;
+    // The steps of Process: the gain a sample of this magnitude asks for;
+    // the gain's drop or recovery toward it; the gain after the smoother; the
+    // soft clipper's curve for a sample above the knee.
+    float TargetOf(float magnitude) const noexcept;
+    void StepGain(float target) noexcept;
+    float AppliedGain() noexcept;
+    float ClipCurve(float y) const noexcept;
+    // The block form for one kind of release and smoothing.
+    template <bool Linear, bool Smoothing>
+    void ProcessIn(float* x, int32_t n, float inputGain) noexcept;
 
     float FGain = 1.0f;
     int32_t FSampleRate;
@@ -69,10 +84,13 @@ private:
     bool FLinearRelease;
 };
 
-inline float tLimiter::Process(float x) noexcept
+inline float tLimiter::TargetOf(float magnitude) const noexcept
 {
-    const float magnitude = std::fabs(x);
-    const float target = magnitude > FThreshold ? FThreshold / magnitude : 1.0f;
+    return magnitude > FThreshold ? FThreshold / magnitude : 1.0f;
+}
+
+inline void tLimiter::StepGain(float target) noexcept
+{
     // A gain equal to its target (the limiter at rest) neither drops nor
     // recovers, so the tests below need not run.
     if (target == FGain)
@@ -99,39 +117,47 @@ inline float tLimiter::Process(float x) noexcept
                 static_cast<float>(std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
         }
     }
+}
 
+inline float tLimiter::AppliedGain() noexcept
+{
     // The smoother sees the deviation from unity, so a limiter at rest feeds
     // it zeros.
-    float g = FGain;
-    if (FSmoothing)
+    if (!FSmoothing)
+        return FGain;
+    const float in = FGain - 1.0f;
+    const uint32_t inBits = std::bit_cast<uint32_t>(in);
+    float smoothed;
+    if (FSettled && inBits == FSettledInput)
+        smoothed = FFilter.Y1();
+    else
     {
-        const float in = FGain - 1.0f;
-        const uint32_t inBits = std::bit_cast<uint32_t>(in);
-        float smoothed;
-        if (FSettled && inBits == FSettledInput)
-            smoothed = FFilter.Y1();
-        else
-        {
-            const uint32_t x1 = std::bit_cast<uint32_t>(FFilter.X1());
-            const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
-            const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
-            const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
-            // The smoother is always designed as a low-pass.
-            smoothed = FFilter.ProcessSymmetric(in);
-            FSettled =
-                inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
-            FSettledInput = inBits;
-        }
-        g = smoothed + 1.0f;
+        const uint32_t x1 = std::bit_cast<uint32_t>(FFilter.X1());
+        const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
+        const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
+        const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
+        // The smoother is always designed as a low-pass.
+        smoothed = FFilter.ProcessSymmetric(in);
+        FSettled = inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
+        FSettledInput = inBits;
     }
-    float y = x * g;
+    return smoothed + 1.0f;
+}
+
+inline float tLimiter::ClipCurve(float y) const noexcept
+{
+    // clipLevel * tanh(1.3732654 * y / clipLevel): tanh(1.3732654 * 0.8) =
+    // 0.8, so the curve meets the straight line at 0.8 x clipLevel.
+    const double e = std::exp(2.7465308 * double(y) / double(FClipLevel));
+    return static_cast<float>(-double(FClipLevel) * (2.0 / (e + 1.0) - 1.0));
+}
+
+inline float tLimiter::Process(float x) noexcept
+{
+    StepGain(TargetOf(std::fabs(x)));
+    float y = x * AppliedGain();
     if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-    {
-        // clipLevel * tanh(1.3732654 * y / clipLevel): tanh(1.3732654 * 0.8) =
-        // 0.8, so the curve meets the straight line at 0.8 x clipLevel.
-        const double e = std::exp(2.7465308 * double(y) / double(FClipLevel));
-        y = static_cast<float>(-double(FClipLevel) * (2.0 / (e + 1.0) - 1.0));
-    }
+        y = ClipCurve(y);
     return y;
 }
 

@@ -74,8 +74,19 @@ void tSmartBuffer::Clear() noexcept
         std::fill_n(FRight.get(), n, 0.0f);
 }
 
-void tSmartBuffer::LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t aFromPos,
-                            int32_t count, int32_t aToPos, bool extend)
+void tSmartBuffer::Clear(int32_t from, int32_t count) noexcept
+{
+    const int32_t first = std::max(from, 0);
+    const int32_t end = static_cast<int32_t>(std::min(int64_t(from) + count, int64_t(Valid())));
+    if (end <= first)
+        return;
+    std::fill(FLeft.get() + first, FLeft.get() + end, 0.0f);
+    if (FStereo)
+        std::fill(FRight.get() + first, FRight.get() + end, 0.0f);
+}
+
+int32_t tSmartBuffer::LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t aFromPos,
+                               int32_t count, int32_t aToPos, bool extend)
 {
     if (aFromPos < 0)
         throw std::invalid_argument("tSmartBuffer.LoadFrom called with aFromPos = " +
@@ -86,7 +97,7 @@ void tSmartBuffer::LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t
     const int32_t limit = extend ? FCapacity : FLength;
     const int32_t available = source.Valid();
     if (aFromPos >= source.FLength || aToPos >= limit)
-        return;
+        return 0;
     // Beyond the allocation there is nothing to copy from or into.
     const int32_t room = std::min(limit, FCapacity);
     if (int64_t(aFromPos) + count > available)
@@ -110,6 +121,7 @@ void tSmartBuffer::LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t
     }
     if (extend)
         FLength = aToPos + count;
+    return std::max(count, 0);
 }
 
 void tSmartBuffer::LoadFromHost(const void* data, TFormatCode format, int32_t channels,

@@ -61,6 +61,8 @@ public:
     void SetStereo(bool stereo);
     // [audio] Zeroes the valid samples of every channel.
     void Clear() noexcept;
+    // [audio] Zeroes the valid samples from..from + count - 1 of every channel.
+    void Clear(int32_t from, int32_t count) noexcept;
 
     // [audio] Copies count samples of source, from aFromPos, into this buffer
     // at aToPos. channel selects the source's left (0), right (1) or both (2:
@@ -69,13 +71,13 @@ public:
     // the source's Length and to this buffer's Capacity when extend is set
     // (Length then becomes aToPos + count), else to its Length; a span that
     // starts outside is ignored. Negative positions throw
-    // std::invalid_argument.
-    void LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t aFromPos, int32_t count,
-                  int32_t aToPos, bool extend);
-    void LoadFrom(const tSmartBuffer& source, int32_t aFromPos, int32_t count, int32_t aToPos,
-                  bool extend)
+    // std::invalid_argument. Returns the samples copied per channel.
+    int32_t LoadFrom(const tSmartBuffer& source, int32_t channel, int32_t aFromPos, int32_t count,
+                     int32_t aToPos, bool extend);
+    int32_t LoadFrom(const tSmartBuffer& source, int32_t aFromPos, int32_t count, int32_t aToPos,
+                     bool extend)
     {
-        LoadFrom(source, 2, aFromPos, count, aToPos, extend);
+        return LoadFrom(source, 2, aFromPos, count, aToPos, extend);
     }
 
     // [audio] Reads count interleaved frames of channels channels. With adapt

@@ -28,13 +28,7 @@ template <class T> bool SameBits(T x, T y) noexcept
 void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
 {
     const int32_t n = block.Length();
-    float* vocoder = FVocoderInput.Left();
-    // The limiter in a local for the loop, so that its state stays in
-    // registers rather than being reloaded after every store to the block.
-    tLimiter limiter(FVocoderLimiter);
-    for (int32_t i = 0; i < n; ++i)
-        vocoder[i] = limiter.Process(2.0f * vocoder[i]);
-    FVocoderLimiter = limiter;
+    FVocoderLimiter.Process(FVocoderInput.Left(), n, 2.0f);
 
     const int32_t S = FSynthChannel.FrameSize();
     const int32_t half = S / 2;

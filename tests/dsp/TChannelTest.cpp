@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -231,8 +233,9 @@ TEST(TChannel, ClearNonFiniteSilencesABufferWithANonFiniteSampleAnywhere)
     // S + 2 samples).
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (int32_t at : {0, 3, 4, 255, 256, 257, S - 1, S, S + 1})
-        for (float bad : {nan, -nan, inf, -inf})
+    for (int32_t at : {0, 3, 4, 15, 16, 17, 255, 256, 257, 1000, S - 1, S, S + 1})
+        for (float bad : {nan, -nan, inf, -inf, std::bit_cast<float>(0x7f800001u),
+                          std::bit_cast<float>(0xffbfffffu)})
         {
             TChannel channel(false, 0.375f, 0.0625f, S);
             float* data = channel.Data().Left();
@@ -253,6 +256,161 @@ TEST(TChannel, ClearNonFiniteSilencesABufferWithANonFiniteSampleAnywhere)
     channel.ClearNonFinite();
     for (int32_t i = 0; i < S + 2; ++i)
         ASSERT_EQ(std::memcmp(&data[i], &extremes[i % 5], sizeof(float)), 0) << i;
+}
+
+// The frame loops as plain scalar code, one sample at a time: the channel
+// runs them two or four samples at a time and must give the same bits.
+void PlainFade(float* data, int32_t frameSize, int32_t fade)
+{
+    for (int32_t i = 0; i < fade; ++i)
+    {
+        const double w = double(i) / fade;
+        data[i] = static_cast<float>(w * data[i]);
+        data[frameSize - 1 - i] = static_cast<float>(w * data[frameSize - 1 - i]);
+    }
+}
+
+void PlainScale(float* data, int32_t frameSize, bool clip, int32_t k, float gain)
+{
+    const float factor =
+        static_cast<float>(double(gain) / static_cast<int32_t>((int64_t(k) * frameSize) / 2));
+    for (int32_t i = 0; i < frameSize; ++i)
+    {
+        float x = data[i] * factor;
+        if (clip && x > 0.995f)
+            x = 0.995f;
+        else if (clip && x < -0.995f)
+            x = -0.995f;
+        data[i] = x;
+    }
+}
+
+void PlainCrossFade(float* data, const float* tail, int32_t overlap, int32_t fade)
+{
+    const double span = double(overlap - 2 * fade);
+    for (int32_t i = fade; i < overlap - fade; ++i)
+    {
+        const double w = double(i - fade) / span;
+        data[i] = static_cast<float>(w * data[i] + (1.0 - w) * tail[i]);
+    }
+}
+
+bool SameBits(const float* a, const float* b, int32_t n)
+{
+    return std::memcmp(a, b, sizeof(float) * static_cast<size_t>(n)) == 0;
+}
+
+TEST(TChannel, FrameLoopsGiveTheBitsOfOneSampleAtATime)
+{
+    // Ordinary samples between 1e30 spikes, subnormals, -0, infinities and
+    // NaN, at positions that do not repeat with the frame.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {
+        1e30f, -1e30f, 0x1p-140f, -std::numeric_limits<float>::denorm_min(), -0.0f,
+        0.0f,  inf,    -inf,      std::numeric_limits<float>::quiet_NaN(),   0.9999f,
+        -1.7f};
+    auto input = [&specials](int64_t n)
+    {
+        const uint64_t h = uint64_t(n) * 2654435761u;
+        return h % 97 < 11 ? specials[h % 11] : 3.0f * Signal(n);
+    };
+
+    struct TLayout
+    {
+        int32_t FrameSize;
+        float Overlap, Fade;
+    };
+    // The engine's frames, an odd fade, a short cross-fade, and fades that
+    // meet in the middle of the frame (one sample at a time throughout).
+    const TLayout layouts[] = {
+        {2048, 0.375f, 0.0625f}, {4096, 0.375f, 0.0625f}, {100, 0.375f, 0.07f},
+        {64, 0.75f, 0.3f},       {40, 0.375f, 0.6f},
+    };
+    for (const TLayout& l : layouts)
+        for (const bool clear : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << "frame " << l.FrameSize << ", fade " << l.Fade
+                                              << (clear ? ", clear" : ""));
+            TChannel channel(true, l.Overlap, l.Fade, l.FrameSize);
+            // The same frames unfaded, as the reference's starting point.
+            TChannel unfaded(false, l.Overlap, 0.0f, l.FrameSize);
+            const int32_t frame = l.FrameSize;
+            const int32_t fade = channel.FadeLength();
+            const int32_t overlap = channel.Overlap();
+            const int32_t length = 2 * frame + 37;
+            tBufferCalculator calculator;
+            calculator.Calculate(length, frame, overlap);
+            tSmartBuffer output(false, length);
+            output.SetLength(length);
+            std::vector<float> expected(static_cast<size_t>(frame) + 2);
+            std::vector<float> tail(static_cast<size_t>(frame));
+            for (int64_t block = 0; block < 3; ++block)
+            {
+                tSmartBuffer source(false, length);
+                source.SetLength(length);
+                for (int32_t i = 0; i < length; ++i)
+                    source.Left()[i] = input(block * length + i);
+                for (int32_t k = 1; k <= calculator.FrameCount(); ++k)
+                {
+                    // Samples a short frame leaves alone keep what they held.
+                    std::copy_n(channel.Data().Left(), frame + 2, unfaded.Data().Left());
+                    channel.LoadFrame(calculator, k, source, clear);
+                    unfaded.LoadFrame(calculator, k, source, clear);
+                    std::copy_n(unfaded.Data().Left(), frame + 2, expected.begin());
+                    PlainFade(expected.data(), frame, fade);
+                    ASSERT_TRUE(SameBits(channel.Data().Left(), expected.data(), frame + 2))
+                        << "loaded frame " << k << " of block " << block;
+
+                    const float gain = block == 1 ? 3000.0f : 1024.0f;
+                    channel.ScaleFrame(clear, k, gain);
+                    PlainScale(expected.data(), frame, clear, k, gain);
+                    ASSERT_TRUE(SameBits(channel.Data().Left(), expected.data(), frame + 2))
+                        << "scaled frame " << k << " of block " << block;
+
+                    std::copy_n(channel.Tail()->Left(), frame, tail.begin());
+                    channel.WriteFrame(calculator, k, output, 2);
+                    PlainCrossFade(expected.data(), tail.data(), overlap, fade);
+                    ASSERT_TRUE(SameBits(channel.Data().Left(), expected.data(), frame))
+                        << "cross-faded frame " << k << " of block " << block;
+                    const int32_t at = k == 1 ? 0 : calculator.CarryStart(k - 1) + overlap;
+                    // Fades longer than the frame leave fewer samples to write.
+                    const int32_t count =
+                        std::min({frame - overlap, length - at, frame + 2 - fade});
+                    ASSERT_TRUE(SameBits(output.Left() + at, expected.data() + fade, count))
+                        << "written frame " << k << " of block " << block;
+                }
+            }
+        }
+    DrainedErrors(); // those of the overlapping fades
+}
+
+TEST(TChannel, ClearSilencesWhatAShortFrameLeavesOut)
+{
+    // A block shorter than a frame: the frame holds V carried and L new
+    // samples; with clear the rest of Data is silent, without it keeps what
+    // it held.
+    const int32_t length = 1000;
+    tBufferCalculator calculator;
+    calculator.Calculate(length, S, V);
+    ASSERT_EQ(calculator.FrameCount(), 1);
+    const tSmartBuffer input = Block(0, length);
+    for (const bool clear : {false, true})
+    {
+        TChannel channel(false, 0.375f, 0.0625f, S);
+        std::fill_n(channel.Data().Left(), S + 2, 7.0f);
+        channel.LoadFrame(calculator, 1, input, clear);
+        const float* data = channel.Data().Left();
+        for (int32_t i = F; i < V; ++i)
+            ASSERT_EQ(data[i], 0.0f) << i; // the silent history
+        for (int32_t i = V; i < V + length; ++i)
+            ASSERT_EQ(data[i], Signal(i - V)) << i;
+        for (int32_t i = V + length; i < S + 2; ++i)
+        {
+            // The fade's end is inside this stretch.
+            const float held = i >= S - F && i < S ? float(double(S - 1 - i) / F * 7.0) : 7.0f;
+            ASSERT_EQ(data[i], clear ? 0.0f : held) << i;
+        }
+    }
 }
 
 TEST(TChannel, FailedSizeChecksAreReportedAndSkipped)

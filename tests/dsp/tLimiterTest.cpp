@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Rounding.h"
@@ -166,10 +167,10 @@ struct TPlainLimiter
     tFilter Smoother;
 };
 
-TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
+// Long rests (where the smoother settles), quiet and loud passages, spikes
+// of 1e30, subnormals, -0 and NaN.
+std::vector<float> AdversarialInput()
 {
-    // Long rests (where the smoother settles), quiet and loud passages,
-    // spikes of 1e30, subnormals, -0 and NaN.
     std::vector<float> input;
     auto add = [&input](size_t count, float value) { input.insert(input.end(), count, value); };
     add(3000, 0.0f);
@@ -185,6 +186,12 @@ TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
     add(2000, std::numeric_limits<float>::denorm_min());
     add(1, std::nanf(""));
     add(3000, 0.2f);
+    return input;
+}
+
+TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
+{
+    const std::vector<float> input = AdversarialInput();
 
     struct TSettings
     {
@@ -221,6 +228,60 @@ TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
                 }
             }
         }
+}
+
+TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
+{
+    // The sample input, with alternating signs and steps between levels, so
+    // that drops, linear and logarithmic recoveries and the clipper all occur.
+    std::vector<float> input = AdversarialInput();
+    for (int32_t i = 0; i < 3000; ++i)
+        input.push_back((i & 1 ? -1.0f : 1.0f) * (i % 700 < 350 ? 0.05f : 0.75f));
+    input.push_back(-0.0f);
+    input.push_back(std::numeric_limits<float>::infinity());
+    input.insert(input.end(), 500, 0.1f);
+
+    struct TSettings
+    {
+        float Threshold, Release, Cutoff, Clip;
+        bool Linear;
+    };
+    const TSettings settings[] = {
+        {0.4f, 0.05f, 100.0f, 0.5f, true}, {0.7f, 0.025f, 40.0f, 1.0f, true},
+        {0.5f, 0.1f, 60.0f, 0.0f, false},  {0.3f, 0.01f, 0.0f, 0.6f, true},
+        {0.6f, 0.05f, 0.0f, 0.0f, false},
+    };
+    for (const int32_t rate : {44100, 96000})
+        for (const TSettings& c : settings)
+            for (const float inputGain : {1.0f, 2.0f})
+                for (const size_t chunk :
+                     {size_t(1), size_t(3), size_t(4), size_t(257), size_t(1000), input.size()})
+                {
+                    SCOPED_TRACE(::testing::Message()
+                                 << rate << " Hz, threshold " << c.Threshold << ", input gain "
+                                 << inputGain << ", chunks of " << chunk);
+                    tLimiter single(rate, c.Threshold, c.Release, c.Cutoff, c.Clip, c.Linear);
+                    tLimiter block(single);
+                    std::vector<float> y = input;
+                    for (size_t start = 0; start < input.size(); start += chunk)
+                    {
+                        const size_t count = std::min(chunk, input.size() - start);
+                        block.Process(y.data() + start, static_cast<int32_t>(count), inputGain);
+                        for (size_t n = start; n < start + count; ++n)
+                            ASSERT_EQ(std::bit_cast<uint32_t>(y[n]),
+                                      std::bit_cast<uint32_t>(single.Process(inputGain * input[n])))
+                                << "sample " << n;
+                        ASSERT_EQ(std::bit_cast<uint32_t>(block.Gain()),
+                                  std::bit_cast<uint32_t>(single.Gain()));
+                        const tFilter& a = block.Smoother();
+                        const tFilter& b = single.Smoother();
+                        for (auto [p, q] : {std::pair{a.X1(), b.X1()}, std::pair{a.X2(), b.X2()},
+                                            std::pair{a.Y1(), b.Y1()}, std::pair{a.Y2(), b.Y2()}})
+                            ASSERT_EQ(std::bit_cast<uint32_t>(p), std::bit_cast<uint32_t>(q));
+                        block.ResetIfNotFinite();
+                        single.ResetIfNotFinite();
+                    }
+                }
 }
 
 TEST(tLimiter, SampleRateChangesTheSmootherButNotItsDesign)

@@ -83,6 +83,23 @@ TEST(tSmartBuffer, ClearZeroesTheValidSamplesOnly)
         EXPECT_EQ(buffer.Channel(c)[4], 0.0f);
         EXPECT_EQ(buffer.Channel(c)[5], 6.0f + float(c) * 1000.0f);
     }
+
+    // A range: clipped to the valid samples; an empty or negative one does
+    // nothing.
+    buffer.SetLength(8);
+    Ramp(buffer, 1.0f);
+    buffer.SetLength(6);
+    buffer.Clear(-1, 3);
+    buffer.Clear(4, 10);
+    buffer.Clear(3, 0);
+    buffer.Clear(3, -2);
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            const bool cleared = i < 2 || (i >= 4 && i < 6);
+            EXPECT_EQ(buffer.Channel(c)[i], cleared ? 0.0f : float(i + 1) + float(c) * 1000.0f)
+                << "channel " << c << ", sample " << i;
+        }
 }
 
 TEST(tSmartBuffer, LoadFromClipsSpansToSourceAndLimit)
@@ -118,7 +135,7 @@ TEST(tSmartBuffer, LoadFromClipsSpansToSourceAndLimit)
         Ramp(destination, -100.0f);
         destination.SetLength(6);
 
-        destination.LoadFrom(source, c.From, c.Count, c.To, c.Extend);
+        EXPECT_EQ(destination.LoadFrom(source, c.From, c.Count, c.To, c.Extend), c.Copied);
         EXPECT_EQ(destination.Length(), c.LengthAfter);
         for (int32_t i = 0; i < 16; ++i)
         {
