@@ -157,8 +157,13 @@ public:
     // it is.
     void ResetIfNotFinite() noexcept
     {
-        if (!(std::isfinite(FX1) && std::isfinite(FX2) && std::isfinite(FY1) && std::isfinite(FY2)))
+        if (!Finite())
             Reset();
+    }
+    // [any] Whether the whole history is finite.
+    bool Finite() const noexcept
+    {
+        return std::isfinite(FX1) && std::isfinite(FX2) && std::isfinite(FY1) && std::isfinite(FY2);
     }
 
     // [any] The history.

@@ -85,6 +85,14 @@ struct tFilterLanes
         y = _mm_sub_pd(y, offset);
         return _mm_cvtps_pd(_mm_cvtpd_ps(y));
     }
+    // One step of both lanes: their outputs for the inputs in, the history
+    // advanced.
+    __m128d Step(__m128d in) noexcept
+    {
+        const __m128d out = Output(in);
+        Advance(in, out);
+        return out;
+    }
     // The history after a step with inputs in and outputs out.
     void Advance(__m128d in, __m128d out) noexcept
     {

@@ -8,7 +8,7 @@
 //
 // Thread: [audio]; a plain value object, nothing allocates.
 
-#include "pitch/tBandSection.h"
+#include "dsp/tFilter.h"
 #include "pitch/tExtremeDetector.h"
 
 #include <cmath>
@@ -64,10 +64,10 @@ public:
     float LastBandLimited() const noexcept { return FLastBandLimited; }
     int32_t SampleRate() const noexcept { return FSampleRate; }
     const tExtremeDetector& Detector() const noexcept { return FDetector; }
-    // The sections' designs.
-    const tFilter& SectionA() const noexcept { return FSectionA.Design(); }
-    const tFilter& SectionB() const noexcept { return FSectionB.Design(); }
-    const tFilter& SectionC() const noexcept { return FSectionC.Design(); }
+    // The sections: design and history.
+    const tFilter& SectionA() const noexcept { return FSectionA; }
+    const tFilter& SectionB() const noexcept { return FSectionB; }
+    const tFilter& SectionC() const noexcept { return FSectionC; }
 
 private:
     // The detector's part of Process, on the band-limited sample.
@@ -78,9 +78,9 @@ private:
     }
 
     int32_t FSampleRate = 0;
-    tBandSection FSectionA;
-    tBandSection FSectionB;
-    tBandSection FSectionC;
+    tFilter FSectionA;
+    tFilter FSectionB;
+    tFilter FSectionC;
     tExtremeDetector FDetector{Decay};
     float FLastBandLimited = 0.0f;
 };

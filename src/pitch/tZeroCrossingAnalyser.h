@@ -10,7 +10,7 @@
 //
 // Thread: [audio]; a plain value object, nothing allocates.
 
-#include "pitch/tBandSection.h"
+#include "dsp/tFilter.h"
 #include "pitch/tZCrossingList.h"
 
 #include <cstdint>
@@ -60,8 +60,8 @@ public:
     int32_t LatestRawUp() const noexcept { return FRawUp; }
     int32_t LatestRawDown() const noexcept { return FRawDown; }
     const tZCrossingList& Crossings() const noexcept { return FCrossings; }
-    // The smoothing filter's design.
-    const tFilter& Filter() const noexcept { return FFilter.Design(); }
+    // The smoothing filter: design and history.
+    const tFilter& Filter() const noexcept { return FFilter; }
 
 private:
     void ResetState() noexcept;
@@ -102,7 +102,7 @@ private:
 
     tZCrossingList FCrossings;
     float FRunningArea = 0.0f;
-    tBandSection FFilter;
+    tFilter FFilter;
     float FCurrent = 0.0f;      // current low-passed sample
     float FPrevFiltered = 0.0f; // previous low-passed sample
     float FPrevRaw = 0.0f;      // previous raw sample

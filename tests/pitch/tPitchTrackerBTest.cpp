@@ -200,6 +200,16 @@ TEST(tPitchTrackerB, ProcessBlockGivesTheBitsOfProcess)
                       bits(single.Analyser().CurrentFiltered()));
             ASSERT_EQ(bits(block.Analyser().RunningArea()), bits(single.Analyser().RunningArea()));
             ASSERT_EQ(block.Analyser().BestPosition(), single.Analyser().BestPosition());
+            // The sections' histories, which the lanes stored back.
+            const auto sameHistory = [&](const tFilter& f, const tFilter& g)
+            {
+                return bits(f.X1()) == bits(g.X1()) && bits(f.X2()) == bits(g.X2()) &&
+                       bits(f.Y1()) == bits(g.Y1()) && bits(f.Y2()) == bits(g.Y2());
+            };
+            ASSERT_TRUE(sameHistory(block.Keeper().SectionA(), single.Keeper().SectionA()));
+            ASSERT_TRUE(sameHistory(block.Keeper().SectionB(), single.Keeper().SectionB()));
+            ASSERT_TRUE(sameHistory(block.Keeper().SectionC(), single.Keeper().SectionC()));
+            ASSERT_TRUE(sameHistory(block.Analyser().Filter(), single.Analyser().Filter()));
             // The trackers recover alike: a NaN stays until this clears it.
             block.ResetIfNotFinite();
             single.ResetIfNotFinite();
