@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace quillorn
 {
 
@@ -55,8 +57,35 @@ void TEffectInput::Take(float* interleaved, int64_t frames, float* mono) noexcep
     };
     if (channels == 1)
     {
+        // Four samples at a time: the same replacement, four running peaks
+        // (the magnitudes are never NaN, so the largest is the same in any
+        // order) and four counts.
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        __m128 peaks4 = _mm_set1_ps(peak[0]);
+        __m128i counts = _mm_setzero_si128();
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps(interleaved + i);
+            const __m128 a = _mm_and_ps(v, magnitude);
+            // True for NaN, as the comparison in replace is false.
+            const __m128 bad = _mm_cmpnle_ps(a, largest);
+            _mm_storeu_ps(interleaved + i, _mm_andnot_ps(bad, v));
+            peaks4 = _mm_max_ps(_mm_andnot_ps(bad, a), peaks4);
+            counts = _mm_sub_epi32(counts, _mm_castps_si128(bad));
+        }
+        alignas(16) float lanes[4];
+        alignas(16) int32_t laneCounts[4];
+        _mm_store_ps(lanes, peaks4);
+        _mm_store_si128(reinterpret_cast<__m128i*>(laneCounts), counts);
         float p = peak[0];
-        for (size_t i = 0; i < n; ++i)
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            p = lanes[k] > p ? lanes[k] : p;
+            nonFinite += laneCounts[k];
+        }
+        for (; i < n; ++i)
             replace(interleaved[i], p);
         peak[0] = p;
     }

@@ -27,6 +27,9 @@ public:
     void Take(float* interleaved, int64_t frames, float* mono) noexcept;
 
     int64_t NonFiniteSamples() const noexcept { return FNonFinite; }
+    // The largest magnitude of channel c (0-based) so far, after the
+    // replacement.
+    float Peak(int32_t c) const noexcept { return FPeaks[static_cast<size_t>(c)]; }
 
     // For the summary: what the effect heard ("channel 2 of 2", "the mix of
     // 2 channels"); empty for a mono file.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -164,7 +165,8 @@ TEST_F(CliTest, TheEffectSeesTheHostBlocksAcrossTheFilesChunks)
 
 // Non-finite samples of any channel become 0 and are counted, whatever their
 // place in a block; the rest pass bit for bit (-0, subnormals, extremes), and
-// the mix is the channels' float sum over their count.
+// the mix is the channels' float sum over their count; each channel's peak
+// is its largest magnitude after the replacement.
 TEST(EffectInput, ReplacesNonFiniteSamplesAndHearsTheChannelOrTheMix)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -199,6 +201,15 @@ TEST(EffectInput, ReplacesNonFiniteSamplesAndHearsTheChannelOrTheMix)
                        mono.data() + 10);
             EXPECT_EQ(std::memcmp(data.data(), expected.data(), data.size() * sizeof(float)), 0);
             EXPECT_EQ(input.NonFiniteSamples(), nonFinite);
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                float peak = 0.0f;
+                for (size_t i = static_cast<size_t>(c); i < expected.size();
+                     i += static_cast<size_t>(channels))
+                    peak = std::max(peak, std::fabs(expected[i]));
+                EXPECT_EQ(std::bit_cast<uint32_t>(input.Peak(c)), std::bit_cast<uint32_t>(peak))
+                    << "channel " << c;
+            }
             for (size_t i = 0; i < frames; ++i)
             {
                 const float* frame = expected.data() + i * static_cast<size_t>(channels);
