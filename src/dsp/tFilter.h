@@ -116,12 +116,7 @@ public:
             y = 0.0;
             break;
         }
-        const float out = static_cast<float>(y);
-        FY2 = FY1;
-        FY1 = out;
-        FX2 = FX1;
-        FX1 = x;
-        return out;
+        return Shift(x, static_cast<float>(y));
     }
 
     // [audio] Process for a filter known to be a low-pass, high-pass or
@@ -132,12 +127,7 @@ public:
         const double in = x;
         const double y = FB0 * in + FB1 * double(FX1) + FB0 * double(FX2) - FA1 * double(FY1) -
                          FA2 * double(FY2) - OutputOffset;
-        const float out = static_cast<float>(y);
-        FY2 = FY1;
-        FY1 = out;
-        FX2 = FX1;
-        FX1 = x;
-        return out;
+        return Shift(x, static_cast<float>(y));
     }
 
     // [audio] Sets the history, for a caller that ran the recursion itself
@@ -186,6 +176,16 @@ public:
     int32_t DesignSampleRate() const noexcept { return FDesignSampleRate; }
 
 private:
+    // Moves the histories on by one sample: x in, out out; returns out.
+    float Shift(float x, float out) noexcept
+    {
+        FY2 = FY1;
+        FY1 = out;
+        FX2 = FX1;
+        FX1 = x;
+        return out;
+    }
+
     bool Unchanged(int32_t sampleRate, uint8_t kind, float frequency, float q,
                    float gainDb) const noexcept
     {

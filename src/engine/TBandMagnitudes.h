@@ -11,6 +11,17 @@
 namespace quillorn
 {
 
+// The band's value from its summed power over count bins: the root of the
+// sum (left alone when tiny), divided by the count.
+inline float BandMean(double sum, int32_t count) noexcept
+{
+    if (sum > 1e-20)
+        sum = std::sqrt(sum);
+    if (count > 1)
+        sum /= count;
+    return static_cast<float>(sum);
+}
+
 // Mean magnitude of the bins c-h..c+h of a packed spectrum that lie in
 // 3..half-1; the magnitude itself for a single bin, 0 for none.
 inline float BandMagnitude(const float* spectrum, int32_t half, int32_t c, int32_t h) noexcept
@@ -26,11 +37,7 @@ inline float BandMagnitude(const float* spectrum, int32_t half, int32_t c, int32
         sum += re * re + im * im;
         ++count;
     }
-    if (sum > 1e-20)
-        sum = std::sqrt(sum);
-    if (count > 1)
-        sum /= count;
-    return static_cast<float>(sum);
+    return BandMean(sum, count);
 }
 
 // BandMagnitude for centres that rise, with each bin's power re^2 + im^2
@@ -67,11 +74,7 @@ public:
             sum += FPowers[static_cast<size_t>(i & (RingSize - 1))];
             ++count;
         }
-        if (sum > 1e-20)
-            sum = std::sqrt(sum);
-        if (count > 1)
-            sum /= count;
-        return static_cast<float>(sum);
+        return BandMean(sum, count);
     }
 
 private:
