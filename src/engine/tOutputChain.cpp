@@ -69,10 +69,20 @@ inline float tOutputChain::DesignCutoff(float frequency, float envelope) noexcep
     return cutoff;
 }
 
+inline float tOutputChain::CutoffAt(int32_t s, const tControlPoint& a, const tControlPoint& b,
+                                    const tSegmentPeriod& period, float& frequency) noexcept
+{
+    const float t = SegmentFraction(s, a.Position, b.Position);
+    const int32_t P = period.At(s);
+    if (P > 0)
+        frequency = static_cast<float>(FSampleRate) / static_cast<float>(P);
+    const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
+    return DesignCutoff(frequency, env);
+}
+
 void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tControlPoint& b,
                                  int32_t begin, int32_t end) noexcept
 {
-    const float fs = static_cast<float>(FSampleRate);
     const int32_t rate = FSampleRate;
     // The chain's state in locals for the run (so in registers); each sample
     // runs through the whole chain, so the stages' recurrences overlap.
@@ -90,13 +100,9 @@ void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tContro
     {
         if (s % 10 == 0)
         {
-            const float t = SegmentFraction(s, a.Position, b.Position);
-            const int32_t P = period.At(s);
-            if (P > 0)
-                freq = fs / static_cast<float>(P);
-            const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
             // The three sections always get the same design: make it once.
-            tone1.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb, FDesignGain);
+            tone1.SetParams(rate, ftLowPass, CutoffAt(s, a, b, period, freq), FQ, FGainDb,
+                            FDesignGain);
             tone2.CopyDesign(tone1);
             tone3.CopyDesign(tone1);
         }
@@ -149,7 +155,6 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     constexpr int32_t Fill = Delay * (Lanes - 1);
     if (end <= begin)
         return;
-    const float fs = static_cast<float>(FSampleRate);
     const int32_t rate = FSampleRate;
     const float gain = FGain;
     float freq = FFrequency;
@@ -180,12 +185,8 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
 
     auto makeDesign = [&](int32_t s)
     {
-        const float t = SegmentFraction(s, a.Position, b.Position);
-        const int32_t P = period.At(s);
-        if (P > 0)
-            freq = fs / static_cast<float>(P);
-        const float env = a.FilterLevel + t * (b.FilterLevel - a.FilterLevel);
-        designer.SetParams(rate, ftLowPass, DesignCutoff(freq, env), FQ, FGainDb, FDesignGain);
+        designer.SetParams(rate, ftLowPass, CutoffAt(s, a, b, period, freq), FQ, FGainDb,
+                           FDesignGain);
         design[0] = _mm_set_sd(double(designer.B0()));
         design[1] = _mm_set_sd(double(designer.B1()));
         design[2] = _mm_set_sd(double(designer.A1()));

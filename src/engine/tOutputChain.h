@@ -40,6 +40,8 @@
 namespace quillorn
 {
 
+class tSegmentPeriod;
+
 class tOutputChain
 {
 public:
@@ -81,6 +83,10 @@ public:
 private:
     // The sections' cut-off for a pitch frequency and a filter envelope.
     float DesignCutoff(float frequency, float envelope) noexcept;
+    // The sections' cut-off at sample s of the segment from a to b; frequency
+    // holds the pitch frequency, updated from the period when there is one.
+    float CutoffAt(int32_t s, const tControlPoint& a, const tControlPoint& b,
+                   const tSegmentPeriod& period, float& frequency) noexcept;
     // Process with Lanes lanes: tone 1, the further sections, the high-pass.
     template <int32_t Lanes>
     void ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
