@@ -5,7 +5,7 @@
 
 #include "TLiveEngine.h"
 #include "TLiveStatusLine.h"
-#include "common/CountingNew.h"
+#include "common/HeapBytes.h"
 #include "common/Signals.h"
 #include "params/ParamIndex.h"
 

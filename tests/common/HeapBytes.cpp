@@ -9,6 +9,7 @@
 namespace
 {
 
+std::atomic<long> Allocations{0};
 std::atomic<size_t> InUse{0};
 std::atomic<size_t> Peak{0};
 
@@ -24,6 +25,7 @@ void* Allocate(size_t size, size_t alignment)
 {
     if (alignment < alignof(std::max_align_t))
         alignment = alignof(std::max_align_t);
+    Allocations.fetch_add(1, std::memory_order_relaxed);
     void* raw = std::malloc(size + sizeof(THeader) + alignment);
     if (raw == nullptr)
         throw std::bad_alloc();
@@ -50,6 +52,11 @@ void Release(void* p) noexcept
 }
 
 } // namespace
+
+long quillorn::testing::HeapAllocations() noexcept
+{
+    return Allocations.load(std::memory_order_relaxed);
+}
 
 size_t quillorn::testing::HeapBytesInUse() noexcept
 {

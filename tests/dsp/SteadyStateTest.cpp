@@ -1,7 +1,7 @@
 // Once sized, the building blocks process block after block without touching
 // the heap.
 
-#include "common/CountingNew.h"
+#include "common/HeapBytes.h"
 #include "dsp/FrequencyAnalysis.h"
 #include "dsp/TChannel.h"
 #include "dsp/tBufferCalculator.h"

@@ -1,7 +1,7 @@
 // Nothing is allocated while streaming once the buffers have grown to the
 // longest block.
 
-#include "common/CountingNew.h"
+#include "common/HeapBytes.h"
 #include "common/LoadedLibrary.h"
 #include "common/Signals.h"
 #include "engine/tFixedLatencyEffect.h"

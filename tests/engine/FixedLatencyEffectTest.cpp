@@ -4,6 +4,7 @@
 // whatever the host's blocks.
 
 #include "common/Signals.h"
+#include "common/WaveFormat.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 #include "platform/core/ScopedFloatMode.h"
@@ -44,12 +45,7 @@ std::vector<float> CollectingTransform(int32_t rate, const std::vector<float>& i
     ScopedFloatMode mode;
     tQuillorn fx;
     fx.SetParameter(piVcdrBlend, blend);
-    TWaveFormatEx f{};
-    f.wFormatTag = 3;
-    f.nChannels = 1;
-    f.nSamplesPerSec = static_cast<uint32_t>(rate);
-    f.wBitsPerSample = 32;
-    f.nBlockAlign = 4;
+    const TWaveFormatEx f = WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
     fx.SetInputFormat(&f);
     std::vector<float> out(in);
     for (size_t pos = 0; pos < out.size(); pos += 512)
@@ -217,12 +213,7 @@ TEST(FixedLatencyEffect, DeactivateEndsTheStreamAsTheHostsStopDoes)
     // The same two streams through the library's transform, with its stop.
     ScopedFloatMode mode;
     tQuillorn reference;
-    TWaveFormatEx f{};
-    f.wFormatTag = 3;
-    f.nChannels = 1;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = 32;
-    f.nBlockAlign = 4;
+    const TWaveFormatEx f = WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
     reference.SetInputFormat(&f);
     std::vector<float> expected;
     for (int pass = 0; pass < 2; ++pass)

@@ -2,7 +2,7 @@
 // end, what their bends and velocities are, the times the events carry, and
 // that no note is left sounding.
 
-#include "common/CountingNew.h"
+#include "common/HeapBytes.h"
 #include "common/MidiNotes.h"
 #include "engine/tNoteFollower.h"
 

@@ -9,6 +9,7 @@
 #include "common/MidiNotes.h"
 #include "common/Signals.h"
 #include "common/TSungVoice.h"
+#include "common/WaveFormat.h"
 #include "engine/tFixedLatencyEffect.h"
 #include "engine/tQuillorn.h"
 #include "params/FaceplateValue.h"
@@ -533,12 +534,7 @@ std::vector<float> ZeroLatencyReference(int32_t rate, int preset, const std::vec
     for (int32_t i = 0; i < ParamCount; ++i)
         fx.SetParameter(i, params.Items(i).Value());
     fx.SetParameter(piVcdrBlend, 0.0f);
-    TWaveFormatEx f{};
-    f.wFormatTag = 3;
-    f.nChannels = 1;
-    f.nSamplesPerSec = static_cast<uint32_t>(rate);
-    f.wBitsPerSample = 32;
-    f.nBlockAlign = 4;
+    const TWaveFormatEx f = WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
     fx.SetInputFormat(&f);
     const int32_t block = fx.BlockLength();
     std::vector<float> out(in);

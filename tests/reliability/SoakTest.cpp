@@ -5,7 +5,7 @@
 // second. QUILLORN_SOAK_SECONDS sets the length of audio of every case (a few
 // seconds by default; scripts/soak.sh runs ten minutes).
 
-#include "common/CountingNew.h"
+#include "common/HeapBytes.h"
 #include "common/WaveFormat.h"
 #include "engine/tQuillorn.h"
 #include "reliability/VoiceLike.h"
