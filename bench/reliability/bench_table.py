@@ -11,7 +11,11 @@ after loud input relative to loud input; and the peak resident memory per
 effect instance. Every whole process is timed on the long input and on a
 1-second one, and the difference is taken, so that start-up (loading,
 plug-in discovery, file opening) drops out. CPU times come from the child's
-own resource usage; each figure is the best of three runs. Every program runs
+own resource usage. The machine's load comes and goes, so every whole process
+is measured in the same rounds: each round runs every program once on the
+long input and once on the short one, and each figure takes the best of the
+rounds (QUILLORN_BENCH_ROUNDS, default 7), so a busy moment costs every
+program alike rather than one of them. Every program runs
 on one and the same CPU (taskset; QUILLORN_BENCH_CPU, default the last one
 this process may use). The quillorn figure is also given as a ratio to each
 peer's (1.00: as fast), and the comparisons that count are spelt out below the
@@ -34,6 +38,7 @@ from bench_process import CPU, cpu_seconds, pinned
 BUILD, WORK, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
 RATES = (44100, 96000)
 RUNS = 3
+ROUNDS = int(os.environ.get("QUILLORN_BENCH_ROUNDS", "7"))
 HEAP_LIMIT_KIB = 512
 # Host block lengths of the heap summary: the table's, the longest hosts
 # commonly send, and the longest quillorn render takes.
@@ -60,12 +65,22 @@ def find_plugins():
     return uris
 
 
-def realtime_factor(make_command, long_input, short_input):
-    """Seconds of audio per CPU second, start-up subtracted."""
-    long_time = min(cpu_seconds(make_command(long_input)) for _ in range(RUNS))
-    short_time = min(cpu_seconds(make_command(short_input)) for _ in range(RUNS))
-    processing = long_time - short_time
-    return (SECONDS - 1.0) / processing if processing > 0 else float("inf")
+def realtime_factors(jobs):
+    """Seconds of audio per CPU second, start-up subtracted, for every job of
+    jobs {key: (make_command, long_input, short_input)}: each round runs
+    every job's long and short input once, each time is the best of the
+    rounds."""
+    best = {}
+    for _ in range(ROUNDS):
+        for key, (make_command, long_input, short_input) in jobs.items():
+            for which, wav in (("long", long_input), ("short", short_input)):
+                t = cpu_seconds(make_command(wav))
+                best[(key, which)] = min(best.get((key, which), t), t)
+    factors = {}
+    for key in jobs:
+        processing = best[(key, "long")] - best[(key, "short")]
+        factors[key] = (SECONDS - 1.0) / processing if processing > 0 else float("inf")
+    return factors
 
 
 def make_input(rate, seconds, channels, name):
@@ -158,27 +173,28 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     LV2 = find_plugins()
     quillorn = os.path.join(BUILD, "quillorn")
-    others = {}
-    cli = {}
+    jobs = {}
     for rate in RATES:
         voice = make_input(rate, SECONDS, 1, "voice-%d" % rate)
         voice1 = make_input(rate, 1, 1, "voice-1s-%d" % rate)
         pair = make_input(rate, SECONDS, 2, "voice-carrier-%d" % rate)
         pair1 = make_input(rate, 1, 2, "voice-carrier-1s-%d" % rate)
-        others[("tracker", rate)] = realtime_factor(
+        jobs[("tracker", rate)] = (
             lv2(LV2["tracker"], "-c", "1:left_in", "-c", "1:right_in"), voice, voice1)
-        others[("vocoder", rate)] = realtime_factor(
-            lv2(LV2["vocoder"], "-p", "mod_in:0"), pair, pair1)
-        others[("talkbox", rate)] = realtime_factor(
-            lv2(LV2["talkbox"], "-p", "carrier:0"), pair, pair1)
-        others[("fat1", rate)] = realtime_factor(lv2(LV2["fat1"]), voice, voice1)
-        others[("aubio", rate)] = realtime_factor(
+        jobs[("vocoder", rate)] = (lv2(LV2["vocoder"], "-p", "mod_in:0"), pair, pair1)
+        jobs[("talkbox", rate)] = (lv2(LV2["talkbox"], "-p", "carrier:0"), pair, pair1)
+        jobs[("fat1", rate)] = (lv2(LV2["fat1"]), voice, voice1)
+        jobs[("aubio", rate)] = (
             lambda wav: ["aubiopitch", "-p", "yinfft", "-i", wav], voice, voice1)
         out = os.path.join(WORK, "quillorn-out.wav")
         for preset in range(1, 11):
-            cli[(preset, rate)] = realtime_factor(
-                lambda wav: [quillorn, "render", wav, "-o", out, "--preset", str(preset)],
+            jobs[(preset, rate)] = (
+                lambda wav, preset=preset: [quillorn, "render", wav, "-o", out, "--preset",
+                                            str(preset)],
                 voice, voice1)
+    factors = realtime_factors(jobs)
+    others = {key: f for key, f in factors.items() if isinstance(key[0], str)}
+    cli = {key: f for key, f in factors.items() if not isinstance(key[0], str)}
     engine, names = engine_bench()
     detectors = detector_bench()
     denormal = denormal_bench()
@@ -188,7 +204,8 @@ def main():
                "mda TalkBox", "x42 fat1", "aubiopitch", "vs Tracker", "vs Vocoder", "vs fat1",
                "latency", "silence/loud", "KiB/instance", "heap KiB"]
     print("Real-time factor: seconds of audio per CPU second, one thread on CPU %d (%g s "
-          "voice-like input, start-up subtracted;" % (CPU, SECONDS))
+          "voice-like input, start-up subtracted, whole processes best of %d interleaved rounds;"
+          % (CPU, SECONDS, ROUNDS))
     print("engine = bench_engine's TransformBench on its own gliding tone, 512-frame stereo blocks;")
     print("autocorr, robust = the same with the preset's ZCrossings set to No, with the default "
           "detector (autocorrelation) and with --detector robust;")

@@ -247,15 +247,21 @@ TEST(EffectInput, PointsFromASilentChannelToALoudOne)
 // The meter adds blocks as the file holds them, one term per channel, in
 // order: its readings equal those of summing sample by sample; a NaN makes
 // the peak NaN for good.
-TEST(LevelMeter, ReadsBlocksAsSampleBySampleSums)
+TEST(LevelMeter, ReadsBlocksAsTheSumsOfTheirSamples)
 {
-    const std::vector<float> x = {0.5f, -0.25f, 1e-39f, -0.0f, 0.75f, -0.9f, 0.1f, 0.3f};
+    // Blocks shorter and longer than the four samples the mono path takes at
+    // a time; the peak is exact, the sum of squares exact up to its order.
+    std::vector<float> x = {0.5f, -0.25f, 1e-39f, -0.0f, 0.75f, -0.9f, 0.1f, 0.3f};
+    for (int i = 0; i < 1001; ++i)
+        x.push_back(0.001f * static_cast<float>(i % 37) - 0.01f);
+    x[500] = -0.95f;
     for (const size_t channels : {size_t{1}, size_t{3}})
     {
         TLevelMeter meter;
         meter.Add(x.data(), 3, channels);
         meter.Add(x.data() + 3, 0, channels);
         meter.Add(x.data() + 3, 5, channels);
+        meter.Add(x.data() + 8, x.size() - 8, channels);
         double peak = 0.0, sum = 0.0;
         for (const float v : x)
             for (size_t c = 0; c < channels; ++c)
@@ -263,12 +269,21 @@ TEST(LevelMeter, ReadsBlocksAsSampleBySampleSums)
                 peak = std::max(peak, std::fabs(double{v}));
                 sum += double{v} * double{v};
             }
+        EXPECT_EQ(meter.Peak(), 0.95f);
         EXPECT_EQ(meter.Peak(), peak);
-        EXPECT_EQ(meter.Rms(), std::sqrt(sum / static_cast<double>(x.size() * channels)));
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        meter.Add(&nan, 1, channels);
-        meter.Add(x.data(), 2, channels);
-        EXPECT_TRUE(std::isnan(meter.Peak()));
+        const double rms = std::sqrt(sum / static_cast<double>(x.size() * channels));
+        EXPECT_NEAR(meter.Rms(), rms, 1e-12 * rms);
+        // A NaN anywhere in a block, in the four-at-a-time part or after it,
+        // leaves the peak NaN for good.
+        for (const size_t at : {size_t{1}, size_t{6}, size_t{13}})
+        {
+            TLevelMeter bad;
+            std::vector<float> y(x.begin(), x.begin() + 14);
+            y[at] = std::numeric_limits<float>::quiet_NaN();
+            bad.Add(y.data(), y.size(), channels);
+            bad.Add(x.data(), 8, channels);
+            EXPECT_TRUE(std::isnan(bad.Peak())) << at;
+        }
     }
     TLevelMeter pcm;
     const int16_t s[] = {-32768, 16384, 0};
