@@ -94,6 +94,10 @@ TChannel::TChannel(bool withTail, float overlapFraction, float fadeFraction, int
 
 void TChannel::SetFrameSize(int32_t frameSize)
 {
+    // Another size can bring samples into the buffers' lengths that the
+    // last scan did not see.
+    if (frameSize != FFrameSize)
+        FTouched = true;
     FFrameSize = frameSize;
     FOverlap = RoundToInt32(double(frameSize) * double(FOverlapFraction));
     FFadeLength = RoundToInt32(double(frameSize) * double(FFadeFraction));
@@ -119,6 +123,9 @@ void TChannel::Clear() noexcept
 
 void TChannel::ClearNonFinite() noexcept
 {
+    if (!FTouched)
+        return;
+    FTouched = false;
     ClearIfNotFinite(FData);
     ClearIfNotFinite(FHistory);
     if (FTail)
@@ -129,6 +136,7 @@ void TChannel::ClearNonFinite() noexcept
 void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source,
                          bool clear)
 {
+    FTouched = true;
     if (k == 1)
     {
         FSourceCopy.MatchFormat(source);
@@ -204,6 +212,7 @@ void TChannel::FadeEdges() noexcept
 
 void TChannel::ScaleFrame(bool clip, int32_t k, float gain) noexcept
 {
+    FTouched = true;
     const int32_t S = FFrameSize;
     // The integer division is part of the scale: frame k of S samples.
     const int32_t divisor = static_cast<int32_t>((int64_t(k) * S) / 2);
@@ -245,6 +254,7 @@ void TChannel::ScaleFrame(bool clip, int32_t k, float gain) noexcept
 void TChannel::WriteFrame(const tBufferCalculator& calculator, int32_t k, tSmartBuffer& destination,
                           uint8_t mode)
 {
+    FTouched = true;
     const int32_t S = FFrameSize;
     const int32_t V = FOverlap;
     const int32_t F = FFadeLength;

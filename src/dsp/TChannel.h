@@ -44,7 +44,10 @@ public:
     void Clear() noexcept;
     // [audio] Silences each of those buffers that holds a NaN or an
     // infinity, which the carried samples and the tail would otherwise bring
-    // into the frames of later blocks; finite buffers stay as they are.
+    // into the frames of later blocks; finite buffers stay as they are. A
+    // channel left alone since the last call (no frame loaded, scaled or
+    // written, Data not handed out for writing) is known to be finite and is
+    // not scanned again.
     void ClearNonFinite() noexcept;
 
     // [audio] Assembles frame k of source in Data; clear first silences Data
@@ -61,7 +64,11 @@ public:
     void WriteFrame(const tBufferCalculator& calculator, int32_t k, tSmartBuffer& destination,
                     uint8_t mode);
 
-    tSmartBuffer& Data() noexcept { return FData; }
+    tSmartBuffer& Data() noexcept
+    {
+        FTouched = true;
+        return FData;
+    }
     const tSmartBuffer& Data() const noexcept { return FData; }
     const tSmartBuffer& History() const noexcept { return FHistory; }
     // Null for a channel without a tail.
@@ -84,6 +91,9 @@ private:
     tSmartBuffer FHistory;
     std::unique_ptr<tSmartBuffer> FTail;
     tSmartBuffer FSourceCopy;
+    // Whether a buffer may have changed since ClearNonFinite last scanned
+    // them.
+    bool FTouched = true;
 };
 
 } // namespace quillorn

@@ -258,6 +258,36 @@ TEST(TChannel, ClearNonFiniteSilencesABufferWithANonFiniteSampleAnywhere)
         ASSERT_EQ(std::memcmp(&data[i], &extremes[i % 5], sizeof(float)), 0) << i;
 }
 
+TEST(TChannel, ClearNonFiniteScansAgainAfterAFrameIsLoadedOrScaled)
+{
+    // A channel left alone since a scan is not scanned again; a loaded or
+    // a scaled frame brings samples in, and the next call must see them.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    tSmartBuffer source(false, 4 * S);
+    source.SetLength(4 * S);
+    std::fill_n(source.Left(), 4 * S, nan);
+    tBufferCalculator calculator;
+    calculator.Calculate(4 * S, S, 768);
+    {
+        TChannel channel(false, 0.375f, 0.0625f, S);
+        channel.ClearNonFinite();
+        channel.LoadFrame(calculator, 1, source, false);
+        channel.ClearNonFinite();
+        const TChannel& seen = channel;
+        EXPECT_EQ(seen.Data().Left()[S / 2], 0.0f);
+        EXPECT_EQ(seen.History().Left()[0], 0.0f);
+    }
+    {
+        TChannel channel(false, 0.375f, 0.0625f, S);
+        std::fill_n(channel.Data().Left(), S + 2, 1e30f);
+        channel.ClearNonFinite();
+        channel.ScaleFrame(false, 1, 1e30f);
+        channel.ClearNonFinite();
+        const TChannel& seen = channel;
+        EXPECT_EQ(seen.Data().Left()[3], 0.0f);
+    }
+}
+
 // The frame loops as plain scalar code, one sample at a time: the channel
 // runs them two or four samples at a time and must give the same bits.
 void PlainFade(float* data, int32_t frameSize, int32_t fade)
