@@ -71,7 +71,10 @@ void TEffectInput::Take(float* interleaved, int64_t frames, float* mono) noexcep
             const __m128 a = _mm_and_ps(v, magnitude);
             // True for NaN, as the comparison in replace is false.
             const __m128 bad = _mm_cmpnle_ps(a, largest);
-            _mm_storeu_ps(interleaved + i, _mm_andnot_ps(bad, v));
+            const __m128 clean = _mm_andnot_ps(bad, v);
+            _mm_storeu_ps(interleaved + i, clean);
+            if (FChannel == 0)
+                _mm_storeu_ps(mono + i, clean);
             peaks4 = _mm_max_ps(_mm_andnot_ps(bad, a), peaks4);
             counts = _mm_sub_epi32(counts, _mm_castps_si128(bad));
         }
@@ -86,7 +89,10 @@ void TEffectInput::Take(float* interleaved, int64_t frames, float* mono) noexcep
             nonFinite += laneCounts[k];
         }
         for (; i < n; ++i)
+        {
             replace(interleaved[i], p);
+            mono[i] = interleaved[i];
+        }
         peak[0] = p;
     }
     else
@@ -99,6 +105,9 @@ void TEffectInput::Take(float* interleaved, int64_t frames, float* mono) noexcep
     if (local)
         std::copy_n(peaks, channels, FPeaks.begin());
     FNonFinite += nonFinite;
+    // A mono input heard as it is was copied as it was checked.
+    if (channels == 1 && FChannel == 0)
+        return;
     if (FChannel >= 0)
     {
         const size_t heard = static_cast<size_t>(FChannel);

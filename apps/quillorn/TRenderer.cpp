@@ -125,7 +125,7 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffec
     const size_t block = static_cast<size_t>(FOptions.BlockFrames);
     const size_t fileChannels = static_cast<size_t>(reader.Channels());
     std::vector<float> readData(block * fileChannels);
-    std::vector<float> heard(block);
+    std::vector<float> heard(std::is_same_v<T, float> ? 0 : block);
     std::vector<T> effectData(block);
     std::vector<T> fileData(fileChannels > 1 ? block * fileChannels : 0);
     int64_t skip = 0;
@@ -182,9 +182,14 @@ void TRenderer::Stream(TAudioReader& reader, TEffectInput& input, TStreamedEffec
         const int64_t n = reader.Read(readData.data(), static_cast<int64_t>(block));
         if (n == 0)
             break;
-        input.Take(readData.data(), n, heard.data());
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-            effectData[i] = FromFloat<T>(heard[i]);
+        if constexpr (std::is_same_v<T, float>)
+            input.Take(readData.data(), n, effectData.data());
+        else
+        {
+            input.Take(readData.data(), n, heard.data());
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+                effectData[i] = FromFloat<T>(heard[i]);
+        }
         if (first && FOptions.Align)
             // The spectral stage runs while its blend is above 0.
             result.Latency = EffectLatency(reader.SampleRate(), static_cast<int32_t>(n),
