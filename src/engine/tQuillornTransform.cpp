@@ -7,6 +7,7 @@
 #include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillorn
 {
@@ -90,7 +91,9 @@ int32_t tQuillorn::TransformInPlace(void* data, int32_t frames)
                 if (FInBlock.Length() == FBlockLength)
                 {
                     ProcessBlock(FInBlock);
-                    FOutBlock.LoadFrom(FInBlock, 0, FBlockLength, 0, false);
+                    // The processed block becomes the one read out; both
+                    // hold a whole block, so trading them is the copy.
+                    std::swap(FInBlock, FOutBlock);
                     FInBlock.SetLength(0);
                 }
             }
