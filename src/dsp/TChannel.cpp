@@ -165,6 +165,18 @@ void TChannel::LoadFrame(const tBufferCalculator& calculator, int32_t k, const t
     FadeEdges();
 }
 
+void TChannel::CarryFrame(const tBufferCalculator& calculator, int32_t k,
+                          const tSmartBuffer& source)
+{
+    FTouched = true;
+    if (k == 1)
+    {
+        FSourceCopy.MatchFormat(source);
+        FSourceCopy.LoadFrom(source, 0, source.Length(), 0, true);
+    }
+    FHistory.LoadFrom(FSourceCopy, calculator.CarryStart(k), calculator.CarryLength(k), 0, false);
+}
+
 void TChannel::FadeEdges() noexcept
 {
     const int32_t S = FFrameSize;

@@ -55,6 +55,12 @@ public:
     // of the block, from which the carried samples are read.
     void LoadFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source,
                    bool clear);
+    // [audio] Moves the channel on past frame k as LoadFrame does, without
+    // assembling the frame: the block copy and the samples carried into the
+    // next frame are those LoadFrame leaves, Data is left as it was. For a
+    // channel whose frames are not looked at in this block, whose next frame
+    // is loaded with clear (which rebuilds all of Data).
+    void CarryFrame(const tBufferCalculator& calculator, int32_t k, const tSmartBuffer& source);
     // [audio] Multiplies the frame by gain / ((k x S) div 2) and, with clip,
     // limits it to +-0.995.
     void ScaleFrame(bool clip, int32_t k, float gain) noexcept;

@@ -165,7 +165,12 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
     for (int32_t f = 1; f <= frames; ++f)
     {
         FAnalysisChannel.LoadFrame(FCalculator, f, block, true);
-        FRobustChannel.LoadFrame(FCalculator, f, FVocoderInput, true);
+        // The robust detector's frames are only assembled while it listens;
+        // otherwise its channel just keeps its carried samples up to date.
+        if (snap.RobustDetector)
+            FRobustChannel.LoadFrame(FCalculator, f, FVocoderInput, true);
+        else
+            FRobustChannel.CarryFrame(FCalculator, f, FVocoderInput);
         float* data = FAnalysisChannel.Data().Left();
         float p = carriedPeriod;
 

@@ -443,6 +443,42 @@ TEST(TChannel, ClearSilencesWhatAShortFrameLeavesOut)
     }
 }
 
+TEST(TChannel, CarriedFramesLeaveWhatLoadedFramesWould)
+{
+    // One channel loads every frame, the other only carries the frames of
+    // some blocks; at each block it loads again (with clear), both frames
+    // and both histories are the same to the bit. Blocks shorter than a
+    // frame and blocks of several frames.
+    const int32_t lengths[] = {1229, 1229, 5555, 700, 2458, 1229, 7001, 3000};
+    const bool carried[] = {false, true, true, false, true, false, true, false};
+    TChannel loaded(false, 0.375f, 0.0625f, S);
+    TChannel skipping(false, 0.375f, 0.0625f, S);
+    tBufferCalculator calculator;
+    int64_t at = 0;
+    for (size_t b = 0; b < std::size(lengths); ++b)
+    {
+        const tSmartBuffer input = Block(at, lengths[b]);
+        at += lengths[b];
+        calculator.Calculate(lengths[b], S, V);
+        for (int32_t k = 1; k <= calculator.FrameCount(); ++k)
+        {
+            loaded.LoadFrame(calculator, k, input, true);
+            if (carried[b])
+            {
+                skipping.CarryFrame(calculator, k, input);
+                continue;
+            }
+            skipping.LoadFrame(calculator, k, input, true);
+            const TChannel& a = loaded;
+            const TChannel& c = skipping;
+            ASSERT_EQ(std::memcmp(a.Data().Left(), c.Data().Left(), (S + 2) * sizeof(float)), 0)
+                << "block " << b << ", frame " << k;
+            ASSERT_EQ(std::memcmp(a.History().Left(), c.History().Left(), S * sizeof(float)), 0)
+                << "block " << b << ", frame " << k;
+        }
+    }
+}
+
 TEST(TChannel, FailedSizeChecksAreReportedAndSkipped)
 {
     DrainedErrors();
