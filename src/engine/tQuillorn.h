@@ -164,7 +164,8 @@ private:
     void AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap);
     void SmoothLevels(const tBlockSnapshot& snap) noexcept;
     void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
-    void SynthesiseOscillators(int32_t n) noexcept;
+    // The oscillators over the block's n samples into out.
+    void SynthesiseOscillators(float* out, int32_t n) noexcept;
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n) noexcept;
     void CarryOver() noexcept;

@@ -117,14 +117,13 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         if (snap.ZeroCrossingMode && !snap.RobustDetector)
             TrackZeroCrossings(block, snap);
 
-        // 10. Oscillators into SynthBlock.
-        SynthesiseOscillators(n);
+        // 10. Oscillators into SynthBlock for the spectral stage; without
+        // it they go straight into the block (the segments cover all of it).
+        SynthesiseOscillators(snap.BlendOn ? FSynthBlock.Left() : x, n);
 
-        // 11. Spectral stage, or the oscillators as they are.
+        // 11. Spectral stage.
         if (snap.BlendOn)
             MorphSpectrum(block, snap);
-        else
-            std::copy(FSynthBlock.Left(), FSynthBlock.Left() + n, x);
 
         // 12. Swept filter, high-pass, gain and limiter.
         FOutputChain.SetUp(SampleRate, snap);
@@ -311,9 +310,8 @@ void tQuillorn::TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapsh
     FPitchTracker = tracker;
 }
 
-void tQuillorn::SynthesiseOscillators(int32_t n) noexcept
+void tQuillorn::SynthesiseOscillators(float* out, int32_t n) noexcept
 {
-    float* out = FSynthBlock.Left();
     const tControlPoint* points = FControlPoints.data();
     for (int32_t k = 1; k <= FPointCount; ++k)
         FOscillators.Process(out, points[k - 1], points[k], std::max(points[k - 1].Position, 0),
