@@ -261,6 +261,20 @@ void Sse2Spans(float* data, int32_t n, const float (*table)[2]) noexcept
 }
 
 #if defined(QUILLORN_FFT_AVX)
+// The twiddled partner of two butterflies, (wr dr - wi di, wr di + wi dr) in
+// each pair of lanes, wi carrying its sign per lane.
+__attribute__((target("avx"))) inline __m256d AvxTwiddle(__m256d dk, __m256d wr,
+                                                         __m256d wi) noexcept
+{
+    return _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, _mm256_permute_pd(dk, 0x5)));
+}
+
+// Four doubles rounded to floats and back, as a store and a load would.
+__attribute__((target("avx"))) inline __m256d AvxRound(__m256d x) noexcept
+{
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
+}
+
 // Two butterflies of a span at once, pairs m and m + 2 with their adjacent
 // factors: lane by lane the SSE2 butterfly's operations.
 __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
@@ -299,30 +313,77 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
         _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
         _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
     }
-    for (int32_t mmax = 8; n > mmax; mmax *= 2)
+    // The remaining spans two at a time (a single one first when their number
+    // is odd): for each group of four elements a quarter-block apart, the
+    // butterflies of span mmax on (0, 1) and (2, 3), their results rounded to
+    // floats as when stored, then those of span 2 mmax on (0, 2) and (1, 3).
+    // Memory is read and written once for two spans; the butterflies of a
+    // span are independent, so the order among them does not matter.
+    int32_t mmax = 8;
+    int32_t spans = 0;
+    for (int32_t s = mmax; n > s; s *= 2)
+        ++spans;
+    if (spans % 2 == 1)
     {
         const int32_t step = 2 * mmax;
         const float* w = table[mmax / 2 - 1];
-        const auto butterflies = [=](float* pi, __m256d wr, __m256d wi)
-            __attribute__((target("avx")))
-        {
-            float* pk = pi + mmax;
-            const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
-            const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
-            const __m256d swapped = _mm256_permute_pd(dk, 0x5);
-            const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
-            _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-            _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
-        };
-        // Butterflies of a span are independent: each factor is prepared
-        // once for all the blocks.
         for (int32_t m = 0; m < mmax; m += 4)
         {
             const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
             const __m256d wr = _mm256_movedup_pd(ww);
             const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
             for (int32_t block = 0; block < n; block += step)
-                butterflies(data + block + m, wr, wi);
+            {
+                float* pi = data + block + m;
+                float* pk = pi + mmax;
+                const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+                const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+                const __m256d t = AvxTwiddle(dk, wr, wi);
+                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+            }
+        }
+        mmax *= 2;
+    }
+    for (; n > mmax; mmax *= 4)
+    {
+        const int32_t step = 4 * mmax;
+        const float* w1 = table[mmax / 2 - 1];
+        const float* w2 = table[mmax - 1];
+        for (int32_t m = 0; m < mmax; m += 4)
+        {
+            const __m256d ww1 = _mm256_cvtps_pd(_mm_loadu_ps(w1 + m));
+            const __m256d wr1 = _mm256_movedup_pd(ww1);
+            const __m256d wi1 = _mm256_xor_pd(_mm256_permute_pd(ww1, 0xF), flip);
+            const __m256d ww2 = _mm256_cvtps_pd(_mm_loadu_ps(w2 + m));
+            const __m256d wr2a = _mm256_movedup_pd(ww2);
+            const __m256d wi2a = _mm256_xor_pd(_mm256_permute_pd(ww2, 0xF), flip);
+            const __m256d ww3 = _mm256_cvtps_pd(_mm_loadu_ps(w2 + mmax + m));
+            const __m256d wr2b = _mm256_movedup_pd(ww3);
+            const __m256d wi2b = _mm256_xor_pd(_mm256_permute_pd(ww3, 0xF), flip);
+            for (int32_t block = 0; block < n; block += step)
+            {
+                float* p0 = data + block + m;
+                float* p1 = p0 + mmax;
+                float* p2 = p1 + mmax;
+                float* p3 = p2 + mmax;
+                const __m256d d0 = _mm256_cvtps_pd(_mm_loadu_ps(p0));
+                const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(p1));
+                const __m256d d2 = _mm256_cvtps_pd(_mm_loadu_ps(p2));
+                const __m256d d3 = _mm256_cvtps_pd(_mm_loadu_ps(p3));
+                const __m256d t1 = AvxTwiddle(d1, wr1, wi1);
+                const __m256d t3 = AvxTwiddle(d3, wr1, wi1);
+                const __m256d e0 = AvxRound(_mm256_add_pd(d0, t1));
+                const __m256d e1 = AvxRound(_mm256_sub_pd(d0, t1));
+                const __m256d e2 = AvxRound(_mm256_add_pd(d2, t3));
+                const __m256d e3 = AvxRound(_mm256_sub_pd(d2, t3));
+                const __m256d u2 = AvxTwiddle(e2, wr2a, wi2a);
+                const __m256d u3 = AvxTwiddle(e3, wr2b, wi2b);
+                _mm_storeu_ps(p0, _mm256_cvtpd_ps(_mm256_add_pd(e0, u2)));
+                _mm_storeu_ps(p2, _mm256_cvtpd_ps(_mm256_sub_pd(e0, u2)));
+                _mm_storeu_ps(p1, _mm256_cvtpd_ps(_mm256_add_pd(e1, u3)));
+                _mm_storeu_ps(p3, _mm256_cvtpd_ps(_mm256_sub_pd(e1, u3)));
+            }
         }
     }
 }
@@ -754,8 +815,18 @@ __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) no
     const int32_t e = n / 8;
     const __m256d four = _mm256_set1_pd(4.0);
     const __m256d peakd = _mm256_set1_pd(double(peak));
-    const __m256d ed = _mm256_set1_pd(double(e));
-    const __m256d nd = _mm256_set1_pd(double(n));
+    // Dividing by a power of two only moves the exponent, and the products
+    // divided here are floats times integers, whose smallest nonzero value
+    // over any int32_t stays far above the doubles' subnormals: for frames of
+    // a power-of-two length (e = n / 8 is one as well) the quotients of the
+    // fades and the tilt are exactly the products with the reciprocals.
+    const bool exact = PowerOfTwo(n);
+    const __m256d ed = _mm256_set1_pd(exact ? 1.0 / double(e) : double(e));
+    const __m256d nd = _mm256_set1_pd(exact ? 1.0 / double(n) : double(n));
+    const auto scale = [exact](__m256d x, __m256d d) __attribute__((target("avx")))
+    {
+        return exact ? _mm256_mul_pd(x, d) : _mm256_div_pd(x, d);
+    };
     const __m256d last = _mm256_set1_pd(double(n - 1));
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 minusOne = _mm_set1_ps(-1.0f);
@@ -780,11 +851,11 @@ __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) no
         // n - i - 1 for the tilt and the fade-out, exact in double.
         const __m256d remaining = _mm256_sub_pd(last, index);
         if (fadeIn)
-            x = _mm256_cvtpd_ps(_mm256_div_pd(
+            x = _mm256_cvtpd_ps(scale(
                 _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
         if (fadeOut)
-            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
-        x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
+            x = _mm256_cvtpd_ps(scale(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
+        x = _mm256_cvtpd_ps(scale(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
         _mm_storeu_ps(data + i, x);
     }
     for (; i < n; ++i)

@@ -145,11 +145,12 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
             AutoCorrelate(x.data(), n);
         else
         {
-            // A frame as it is, and one too quiet to be normalised.
-            if (op == 6)
+            // A frame as it is, and one too quiet to be normalised; of the
+            // whole length (a power of two) and of an odd one.
+            if (op == 6 || op == 8)
                 for (float& v : x)
                     v *= 1e-9f;
-            ConditionFrame(x.data(), n);
+            ConditionFrame(x.data(), op < 7 ? n : n / 4 * 3 + 1);
         }
         return x;
     };
@@ -181,7 +182,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                     for (size_t i = 0; i < x.size(); i += 5)
                         x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
-                for (int32_t op = 0; op < 7; ++op)
+                for (int32_t op = 0; op < 9; ++op)
                 {
                     SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
                                                     << op << " specials " << adversarial);
