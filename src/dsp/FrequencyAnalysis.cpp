@@ -275,44 +275,66 @@ __attribute__((target("avx"))) inline __m256d AvxRound(__m256d x) noexcept
     return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
 }
 
-// Two butterflies of a span at once, pairs m and m + 2 with their adjacent
-// factors: lane by lane the SSE2 butterfly's operations.
-__attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
-                                             const float (*table)[2]) noexcept
+// The spans of 2 and 4 on four complex values c0..c3 in registers: the span
+// of 2 on (c0, c1) and (c2, c3), its results rounded to floats as when
+// stored, then the span of 4 on (c0, c2) and (c1, c3), lane by lane the SSE2
+// butterfly's operations. The group comes as (c0, c2) and (c1, c3) and goes
+// to p as c0..c3.
+struct TAvxFront
 {
-    const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-    if (n < 8)
+    __m256d Wr2;
+    __m256d Wi2;
+    __m256d Wr4;
+    __m256d Wi4;
+
+    __attribute__((target("avx"))) explicit TAvxFront(const float (*table)[2]) noexcept
     {
-        for (int32_t b = 0; b < n; b += 4)
-            Butterfly(data, b, b + 2, table[0][0], table[0][1]);
-        return;
+        const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+        Wr2 = _mm256_set1_pd(double(table[0][0]));
+        Wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
+        const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
+        Wr4 = _mm256_movedup_pd(ww4);
+        Wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
     }
-    // The spans of 2 and 4 together, eight floats at a time in registers:
-    // the span of 2 on the pairs (0, 1) and (4, 5) with their partners two
-    // floats on, its results rounded to floats as when stored, then the span
-    // of 4 on them.
-    const __m256d wr2 = _mm256_set1_pd(double(table[0][0]));
-    const __m256d wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
-    const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
-    const __m256d wr4 = _mm256_movedup_pd(ww4);
-    const __m256d wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
-    for (int32_t block = 0; block < n; block += 8)
+
+    __attribute__((target("avx"))) void Group(float* p, __m128 evens, __m128 odds) const noexcept
     {
-        float* p = data + block;
-        const __m128 lo = _mm_loadu_ps(p);
-        const __m128 hi = _mm_loadu_ps(p + 4);
-        __m256d di = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)));
-        __m256d dk = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
-        __m256d t =
-            _mm256_add_pd(_mm256_mul_pd(wr2, dk), _mm256_mul_pd(wi2, _mm256_permute_pd(dk, 0x5)));
+        __m256d di = _mm256_cvtps_pd(evens);
+        __m256d dk = _mm256_cvtps_pd(odds);
+        __m256d t = AvxTwiddle(dk, Wr2, Wi2);
         const __m128 si = _mm256_cvtpd_ps(_mm256_add_pd(di, t));
         const __m128 sk = _mm256_cvtpd_ps(_mm256_sub_pd(di, t));
         di = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(1, 0, 1, 0)));
         dk = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(3, 2, 3, 2)));
-        t = _mm256_add_pd(_mm256_mul_pd(wr4, dk), _mm256_mul_pd(wi4, _mm256_permute_pd(dk, 0x5)));
+        t = AvxTwiddle(dk, Wr4, Wi4);
         _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
         _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
     }
+
+    // The groups of a tile of the bit reversal (see AvxTransform) from the
+    // four rows s of its source tile, into the rows of dest, quarter floats
+    // apart. As 64-bit units, row k of dest takes column rev(k) of s
+    // (rev: two-bit reversal), its complex value q from row rev(q).
+    __attribute__((target("avx"))) void Tile(float* dest, int32_t quarter,
+                                             const __m256d (&s)[4]) const noexcept
+    {
+        const __m256 lo01 = _mm256_castpd_ps(_mm256_unpacklo_pd(s[0], s[1])); // columns 0, 2
+        const __m256 hi01 = _mm256_castpd_ps(_mm256_unpackhi_pd(s[0], s[1])); // columns 1, 3
+        const __m256 lo23 = _mm256_castpd_ps(_mm256_unpacklo_pd(s[2], s[3]));
+        const __m256 hi23 = _mm256_castpd_ps(_mm256_unpackhi_pd(s[2], s[3]));
+        Group(dest, _mm256_castps256_ps128(lo01), _mm256_castps256_ps128(lo23));
+        Group(dest + quarter, _mm256_extractf128_ps(lo01, 1), _mm256_extractf128_ps(lo23, 1));
+        Group(dest + 2 * quarter, _mm256_castps256_ps128(hi01), _mm256_castps256_ps128(hi23));
+        Group(dest + 3 * quarter, _mm256_extractf128_ps(hi01, 1), _mm256_extractf128_ps(hi23, 1));
+    }
+};
+
+// The spans from 8 on (n floats), two butterflies at once, pairs m and m + 2
+// with their adjacent factors: lane by lane the SSE2 butterfly's operations.
+__attribute__((target("avx"))) void AvxLaterSpans(float* data, int32_t n,
+                                                  const float (*table)[2]) noexcept
+{
+    const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
     // The remaining spans two at a time (a single one first when their number
     // is odd): for each group of four elements a quarter-block apart, the
     // butterflies of span mmax on (0, 1) and (2, 3), their results rounded to
@@ -387,6 +409,28 @@ __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
         }
     }
 }
+
+// Every span of a transform of n floats whose values are in bit-reversed
+// order.
+__attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
+                                             const float (*table)[2]) noexcept
+{
+    if (n < 8)
+    {
+        for (int32_t b = 0; b < n; b += 4)
+            Butterfly(data, b, b + 2, table[0][0], table[0][1]);
+        return;
+    }
+    const TAvxFront front(table);
+    for (int32_t block = 0; block < n; block += 8)
+    {
+        const __m128 lo = _mm_loadu_ps(data + block);
+        const __m128 hi = _mm_loadu_ps(data + block + 4);
+        front.Group(data + block, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)),
+                    _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
+    }
+    AvxLaterSpans(data, n, table);
+}
 #endif
 
 void TabledSpans(float* data, int32_t n, const float (*table)[2]) noexcept
@@ -423,6 +467,49 @@ void ReverseTabled(float* data, int32_t count, const TTwiddleTables& tables) noe
         std::memcpy(pj, &a, sizeof a);
     }
 }
+
+#if defined(QUILLORN_FFT_AVX)
+// The bit reversal of count complex values (a power of two, 16 to 4096)
+// merged with the spans of 2 and 4. With count = 2^b, the 4-value groups
+// j0 + k count / 16 (k = 0..3) of a tile j0 < count / 16 take their values
+// from the tile J0 = rev(j0) (b - 4 bits reversed), and that one from tile
+// j0: each pair of tiles is read once, and the spans run in registers on the
+// way back. Then the later spans.
+__attribute__((target("avx"))) void AvxTransform(float* data, int32_t count,
+                                                 const TTwiddleTables& tables,
+                                                 const float (*table)[2]) noexcept
+{
+    int32_t bits = 0;
+    for (int32_t c = count; c > 1; c >>= 1)
+        ++bits;
+    const TAvxFront front(table);
+    const int32_t tiles = count / 16;
+    const int32_t quarter = count / 2; // floats between the rows of a tile
+    const auto load = [=](const float* p, __m256d(&s)[4]) __attribute__((target("avx")))
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            s[k] = _mm256_castps_pd(_mm256_loadu_ps(p + k * quarter));
+    };
+    for (int32_t j0 = 0; j0 < tiles; ++j0)
+    {
+        const int32_t J0 = tables.Reversed[j0] >> (MaxTableBits + 4 - bits);
+        if (J0 < j0)
+            continue;
+        __m256d s[4];
+        load(data + 8 * J0, s);
+        if (J0 == j0)
+        {
+            front.Tile(data + 8 * j0, quarter, s);
+            continue;
+        }
+        __m256d t[4];
+        load(data + 8 * j0, t);
+        front.Tile(data + 8 * j0, quarter, s);
+        front.Tile(data + 8 * J0, quarter, t);
+    }
+    AvxLaterSpans(data, 2 * count, table);
+}
+#endif
 
 // The separation step of the real transform for bin i and its mirror n/2 - i
 // (c1 = 0.5), as the scalar loop has always written it.
@@ -655,8 +742,13 @@ void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexce
     if (tabled)
     {
         const TTwiddleTables& tables = Tables();
+        const float(*table)[2] = tables.Complex[sign == 1 ? 0 : 1];
+#if defined(QUILLORN_FFT_AVX)
+        if (count >= 16 && Kernel() == dsp::fkAvx)
+            return AvxTransform(data, count, tables, table);
+#endif
         ReverseTabled(data, count, tables);
-        TabledSpans(data, n, tables.Complex[sign == 1 ? 0 : 1]);
+        TabledSpans(data, n, table);
         return;
     }
     // Bit-reversal permutation of the complex pairs.
@@ -787,12 +879,73 @@ inline float ConditionSample(float x, int32_t i, int32_t n, int32_t e, bool norm
 }
 
 #if defined(QUILLORN_FFT_AVX)
+// ConditionSample on four samples at a time in double lanes; the fades'
+// divisions by e and the tilt's by n become products with their reciprocals
+// where Exact says they are the same. The clip takes min(1, x) and then
+// max(-1, x), which give x when it is NaN, as the comparisons do.
+template <bool Exact>
+__attribute__((target("avx"))) inline __m256d AvxScale(__m256d x, __m256d d) noexcept
+{
+    if constexpr (Exact)
+        return _mm256_mul_pd(x, d);
+    else
+        return _mm256_div_pd(x, d);
+}
+
+template <bool Exact>
+__attribute__((target("avx"))) void AvxConditionGroups(float* data, int32_t n, int32_t e,
+                                                       bool normalise, float peak) noexcept
+{
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d peakd = _mm256_set1_pd(double(peak));
+    const __m256d ed = _mm256_set1_pd(Exact ? 1.0 / double(e) : double(e));
+    const __m256d nd = _mm256_set1_pd(Exact ? 1.0 / double(n) : double(n));
+    const __m256d last = _mm256_set1_pd(double(n - 1));
+    const __m256d iota = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    const auto group = [&](int32_t i, bool fadeIn, bool fadeOut) __attribute__((target("avx")))
+    {
+        const __m256d index = _mm256_add_pd(_mm256_set1_pd(double(i)), iota);
+        __m128 x = _mm_loadu_ps(data + i);
+        if (normalise)
+        {
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
+            x = _mm_max_ps(minusOne, _mm_min_ps(one, x));
+        }
+        // n - i - 1 for the tilt and the fade-out, exact in double.
+        const __m256d remaining = _mm256_sub_pd(last, index);
+        if (fadeIn)
+            x = _mm256_cvtpd_ps(AvxScale<Exact>(
+                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
+        if (fadeOut)
+            x = _mm256_cvtpd_ps(AvxScale<Exact>(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
+        x = _mm256_cvtpd_ps(AvxScale<Exact>(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
+        _mm_storeu_ps(data + i, x);
+    };
+    // The fade-in, the middle and the fade-out (from n - e - 1 on), each in
+    // whole groups and the samples left over one by one.
+    const int32_t fadeOutStart = n - e - 1;
+    int32_t i = 0;
+    for (; i + 4 <= e; i += 4)
+        group(i, true, false);
+    for (; i < e; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    for (; i + 4 <= fadeOutStart; i += 4)
+        group(i, false, false);
+    for (; i < fadeOutStart; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    for (; i + 4 <= n; i += 4)
+        group(i, false, true);
+    for (; i < n; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+}
+
 // The frame in one pass after the peak, four samples at a time in double
-// lanes that each do ConditionSample's operations; groups that straddle the
-// edge of a fade run sample by sample. The peak comes from eight running
-// maxima: each keeps the larger of itself and a magnitude unless that is
-// NaN, as the scalar loop does, and the largest of a set does not depend on
-// the order it is taken in.
+// lanes that each do ConditionSample's operations (AvxConditionGroups). The
+// peak comes from eight running maxima: each keeps the larger of itself and
+// a magnitude unless that is NaN, as the scalar loop does, and the largest
+// of a set does not depend on the order it is taken in.
 __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
@@ -813,53 +966,15 @@ __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) no
 
     const bool normalise = peak > 1e-6;
     const int32_t e = n / 8;
-    const __m256d four = _mm256_set1_pd(4.0);
-    const __m256d peakd = _mm256_set1_pd(double(peak));
     // Dividing by a power of two only moves the exponent, and the products
     // divided here are floats times integers, whose smallest nonzero value
     // over any int32_t stays far above the doubles' subnormals: for frames of
     // a power-of-two length (e = n / 8 is one as well) the quotients of the
     // fades and the tilt are exactly the products with the reciprocals.
-    const bool exact = PowerOfTwo(n);
-    const __m256d ed = _mm256_set1_pd(exact ? 1.0 / double(e) : double(e));
-    const __m256d nd = _mm256_set1_pd(exact ? 1.0 / double(n) : double(n));
-    const auto scale = [exact](__m256d x, __m256d d) __attribute__((target("avx")))
-    {
-        return exact ? _mm256_mul_pd(x, d) : _mm256_div_pd(x, d);
-    };
-    const __m256d last = _mm256_set1_pd(double(n - 1));
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 minusOne = _mm_set1_ps(-1.0f);
-    __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    for (i = 0; i + 4 <= n; i += 4, index = _mm256_add_pd(index, _mm256_set1_pd(4.0)))
-    {
-        const bool fadeIn = i < e;
-        const bool fadeOut = i + 3 >= n - e - 1;
-        if (fadeIn != (i + 3 < e) || fadeOut != (i >= n - e - 1))
-        {
-            for (int32_t j = i; j < i + 4; ++j)
-                data[j] = ConditionSample(data[j], j, n, e, normalise, peak);
-            continue;
-        }
-        __m128 x = _mm_loadu_ps(data + i);
-        if (normalise)
-        {
-            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
-            x = _mm_blendv_ps(x, minusOne, _mm_cmplt_ps(x, minusOne));
-            x = _mm_blendv_ps(x, one, _mm_cmpgt_ps(x, one));
-        }
-        // n - i - 1 for the tilt and the fade-out, exact in double.
-        const __m256d remaining = _mm256_sub_pd(last, index);
-        if (fadeIn)
-            x = _mm256_cvtpd_ps(scale(
-                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
-        if (fadeOut)
-            x = _mm256_cvtpd_ps(scale(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
-        x = _mm256_cvtpd_ps(scale(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
-        _mm_storeu_ps(data + i, x);
-    }
-    for (; i < n; ++i)
-        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    if (PowerOfTwo(n))
+        AvxConditionGroups<true>(data, n, e, normalise, peak);
+    else
+        AvxConditionGroups<false>(data, n, e, normalise, peak);
 }
 #endif
 
