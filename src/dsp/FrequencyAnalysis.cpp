@@ -269,12 +269,6 @@ __attribute__((target("avx"))) inline __m256d AvxTwiddle(__m256d dk, __m256d wr,
     return _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, _mm256_permute_pd(dk, 0x5)));
 }
 
-// Four doubles rounded to floats and back, as a store and a load would.
-__attribute__((target("avx"))) inline __m256d AvxRound(__m256d x) noexcept
-{
-    return _mm256_cvtps_pd(_mm256_cvtpd_ps(x));
-}
-
 // The spans of 2 and 4 on four complex values c0..c3 in registers: the span
 // of 2 on (c0, c1) and (c2, c3), its results rounded to floats as when
 // stored, then the span of 4 on (c0, c2) and (c1, c3), lane by lane the SSE2
@@ -331,80 +325,41 @@ struct TAvxFront
 
 // The spans from 8 on (n floats), two butterflies at once, pairs m and m + 2
 // with their adjacent factors: lane by lane the SSE2 butterfly's operations.
+// (Two spans per pass, the first one's results rounded in registers, need
+// fewer instructions but ran slower here: the conversions bound the time.)
 __attribute__((target("avx"))) void AvxLaterSpans(float* data, int32_t n,
                                                   const float (*table)[2]) noexcept
 {
     const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
-    // The remaining spans two at a time (a single one first when their number
-    // is odd): for each group of four elements a quarter-block apart, the
-    // butterflies of span mmax on (0, 1) and (2, 3), their results rounded to
-    // floats as when stored, then those of span 2 mmax on (0, 2) and (1, 3).
-    // Memory is read and written once for two spans; the butterflies of a
-    // span are independent, so the order among them does not matter.
-    int32_t mmax = 8;
-    int32_t spans = 0;
-    for (int32_t s = mmax; n > s; s *= 2)
-        ++spans;
-    if (spans % 2 == 1)
+    // Butterflies of a span are independent: each factor is prepared once
+    // for all the blocks, and two pairs of factors at a time give two
+    // independent butterflies per step.
+    for (int32_t mmax = 8; n > mmax; mmax *= 2)
     {
         const int32_t step = 2 * mmax;
         const float* w = table[mmax / 2 - 1];
-        for (int32_t m = 0; m < mmax; m += 4)
+        for (int32_t m = 0; m < mmax; m += 8)
         {
-            const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
-            const __m256d wr = _mm256_movedup_pd(ww);
-            const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
+            const __m256d wwa = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+            const __m256d wra = _mm256_movedup_pd(wwa);
+            const __m256d wia = _mm256_xor_pd(_mm256_permute_pd(wwa, 0xF), flip);
+            const __m256d wwb = _mm256_cvtps_pd(_mm_loadu_ps(w + m + 4));
+            const __m256d wrb = _mm256_movedup_pd(wwb);
+            const __m256d wib = _mm256_xor_pd(_mm256_permute_pd(wwb, 0xF), flip);
             for (int32_t block = 0; block < n; block += step)
             {
                 float* pi = data + block + m;
                 float* pk = pi + mmax;
-                const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
-                const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
-                const __m256d t = AvxTwiddle(dk, wr, wi);
-                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
-            }
-        }
-        mmax *= 2;
-    }
-    for (; n > mmax; mmax *= 4)
-    {
-        const int32_t step = 4 * mmax;
-        const float* w1 = table[mmax / 2 - 1];
-        const float* w2 = table[mmax - 1];
-        for (int32_t m = 0; m < mmax; m += 4)
-        {
-            const __m256d ww1 = _mm256_cvtps_pd(_mm_loadu_ps(w1 + m));
-            const __m256d wr1 = _mm256_movedup_pd(ww1);
-            const __m256d wi1 = _mm256_xor_pd(_mm256_permute_pd(ww1, 0xF), flip);
-            const __m256d ww2 = _mm256_cvtps_pd(_mm_loadu_ps(w2 + m));
-            const __m256d wr2a = _mm256_movedup_pd(ww2);
-            const __m256d wi2a = _mm256_xor_pd(_mm256_permute_pd(ww2, 0xF), flip);
-            const __m256d ww3 = _mm256_cvtps_pd(_mm_loadu_ps(w2 + mmax + m));
-            const __m256d wr2b = _mm256_movedup_pd(ww3);
-            const __m256d wi2b = _mm256_xor_pd(_mm256_permute_pd(ww3, 0xF), flip);
-            for (int32_t block = 0; block < n; block += step)
-            {
-                float* p0 = data + block + m;
-                float* p1 = p0 + mmax;
-                float* p2 = p1 + mmax;
-                float* p3 = p2 + mmax;
-                const __m256d d0 = _mm256_cvtps_pd(_mm_loadu_ps(p0));
-                const __m256d d1 = _mm256_cvtps_pd(_mm_loadu_ps(p1));
-                const __m256d d2 = _mm256_cvtps_pd(_mm_loadu_ps(p2));
-                const __m256d d3 = _mm256_cvtps_pd(_mm_loadu_ps(p3));
-                const __m256d t1 = AvxTwiddle(d1, wr1, wi1);
-                const __m256d t3 = AvxTwiddle(d3, wr1, wi1);
-                const __m256d e0 = AvxRound(_mm256_add_pd(d0, t1));
-                const __m256d e1 = AvxRound(_mm256_sub_pd(d0, t1));
-                const __m256d e2 = AvxRound(_mm256_add_pd(d2, t3));
-                const __m256d e3 = AvxRound(_mm256_sub_pd(d2, t3));
-                const __m256d u2 = AvxTwiddle(e2, wr2a, wi2a);
-                const __m256d u3 = AvxTwiddle(e3, wr2b, wi2b);
-                _mm_storeu_ps(p0, _mm256_cvtpd_ps(_mm256_add_pd(e0, u2)));
-                _mm_storeu_ps(p2, _mm256_cvtpd_ps(_mm256_sub_pd(e0, u2)));
-                _mm_storeu_ps(p1, _mm256_cvtpd_ps(_mm256_add_pd(e1, u3)));
-                _mm_storeu_ps(p3, _mm256_cvtpd_ps(_mm256_sub_pd(e1, u3)));
+                const __m256d dka = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+                const __m256d dia = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+                const __m256d dkb = _mm256_cvtps_pd(_mm_loadu_ps(pk + 4));
+                const __m256d dib = _mm256_cvtps_pd(_mm_loadu_ps(pi + 4));
+                const __m256d ta = AvxTwiddle(dka, wra, wia);
+                const __m256d tb = AvxTwiddle(dkb, wrb, wib);
+                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(dia, ta)));
+                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(dia, ta)));
+                _mm_storeu_ps(pk + 4, _mm256_cvtpd_ps(_mm256_sub_pd(dib, tb)));
+                _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(_mm256_add_pd(dib, tb)));
             }
         }
     }
