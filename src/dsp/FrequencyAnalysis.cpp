@@ -269,6 +269,17 @@ __attribute__((target("avx"))) inline __m256d AvxTwiddle(__m256d dk, __m256d wr,
     return _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, _mm256_permute_pd(dk, 0x5)));
 }
 
+// x / d; with Exact, x * d, d being the reciprocal of a divisor for which
+// the product equals the quotient.
+template <bool Exact>
+__attribute__((target("avx"))) inline __m256d AvxScale(__m256d x, __m256d d) noexcept
+{
+    if constexpr (Exact)
+        return _mm256_mul_pd(x, d);
+    else
+        return _mm256_div_pd(x, d);
+}
+
 // The spans of 2 and 4 on four complex values c0..c3 in registers: the span
 // of 2 on (c0, c1) and (c2, c3), its results rounded to floats as when
 // stored, then the span of 4 on (c0, c2) and (c1, c3), lane by lane the SSE2
@@ -581,9 +592,10 @@ inline void ScalarPower(float* bin, double half) noexcept
 #if defined(__SSE2__)
 // Two bins at a time: the squares and cross products formed per bin in its
 // two lanes, then the lanes of both bins summed (or subtracted) low first.
-void Sse2Power(float* data, int32_t half) noexcept
+template <bool Exact> void Sse2Power(float* data, int32_t half) noexcept
 {
-    const __m128d h = _mm_set1_pd(double(half));
+    const __m128d h = _mm_set1_pd(Exact ? 1.0 / double(half) : double(half));
+    const auto scale = [h](__m128d x) { return Exact ? _mm_mul_pd(x, h) : _mm_div_pd(x, h); };
     int32_t j = 0;
     for (; j + 1 <= half; j += 2)
     {
@@ -595,10 +607,8 @@ void Sse2Power(float* data, int32_t half) noexcept
         const __m128d pk = _mm_mul_pd(dk, dk);
         const __m128d xj = _mm_mul_pd(_mm_shuffle_pd(dj, dj, 1), dj); // (im re, re im)
         const __m128d xk = _mm_mul_pd(_mm_shuffle_pd(dk, dk, 1), dk);
-        const __m128d re =
-            _mm_div_pd(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)), h);
-        const __m128d im =
-            _mm_div_pd(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)), h);
+        const __m128d re = scale(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)));
+        const __m128d im = scale(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)));
         _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpacklo_pd(re, im)),
                                        _mm_cvtpd_ps(_mm_unpackhi_pd(re, im))));
     }
@@ -609,9 +619,10 @@ void Sse2Power(float* data, int32_t half) noexcept
 
 #if defined(QUILLORN_FFT_AVX)
 // Four bins at a time, lane by lane the SSE2 kernel's operations.
+template <bool Exact>
 __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
 {
-    const __m256d h = _mm256_set1_pd(double(half));
+    const __m256d h = _mm256_set1_pd(Exact ? 1.0 / double(half) : double(half));
     int32_t j = 0;
     for (; j + 3 <= half; j += 4)
     {
@@ -623,10 +634,10 @@ __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
         const __m256d x1 = _mm256_mul_pd(_mm256_permute_pd(d1, 0x5), d1);
         const __m256d x2 = _mm256_mul_pd(_mm256_permute_pd(d2, 0x5), d2);
         // Bins in the lane order j, j + 2, j + 1, j + 3.
-        const __m256d re =
-            _mm256_div_pd(_mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
-        const __m256d im =
-            _mm256_div_pd(_mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
+        const __m256d re = AvxScale<Exact>(
+            _mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
+        const __m256d im = AvxScale<Exact>(
+            _mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
         _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_unpacklo_pd(re, im)));
         _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_unpackhi_pd(re, im)));
     }
@@ -638,13 +649,18 @@ __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
 void PowerSpectrum(float* data, int32_t half) noexcept
 {
     const dsp::TFrequencyKernel kernel = Kernel();
+    // The sums and differences of products of floats are 0 or at least
+    // 2^-298, so dividing them by a power of two (half of a transform's
+    // length) stays clear of the doubles' subnormals and equals the product
+    // with its reciprocal.
+    const bool exact = PowerOfTwo(half);
 #if defined(QUILLORN_FFT_AVX)
     if (kernel == dsp::fkAvx)
-        return AvxPower(data, half);
+        return exact ? AvxPower<true>(data, half) : AvxPower<false>(data, half);
 #endif
 #if defined(__SSE2__)
     if (kernel == dsp::fkSse2)
-        return Sse2Power(data, half);
+        return exact ? Sse2Power<true>(data, half) : Sse2Power<false>(data, half);
 #endif
     for (int32_t j = 0; j <= half; ++j)
         ScalarPower(data + 2 * j, double(half));
@@ -838,15 +854,6 @@ inline float ConditionSample(float x, int32_t i, int32_t n, int32_t e, bool norm
 // divisions by e and the tilt's by n become products with their reciprocals
 // where Exact says they are the same. The clip takes min(1, x) and then
 // max(-1, x), which give x when it is NaN, as the comparisons do.
-template <bool Exact>
-__attribute__((target("avx"))) inline __m256d AvxScale(__m256d x, __m256d d) noexcept
-{
-    if constexpr (Exact)
-        return _mm256_mul_pd(x, d);
-    else
-        return _mm256_div_pd(x, d);
-}
-
 template <bool Exact>
 __attribute__((target("avx"))) void AvxConditionGroups(float* data, int32_t n, int32_t e,
                                                        bool normalise, float peak) noexcept
