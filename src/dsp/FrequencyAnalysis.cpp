@@ -971,6 +971,31 @@ void ConditionFrame(float* data, int32_t n) noexcept
         data[i - 1] = static_cast<float>(double(data[i - 1]) * (n - i) / n);
 }
 
+namespace
+{
+
+// FindPeriod's candidate entry of a lag: its interpolated position plus 1
+// at a peak above 1e-6, else 0.
+void PeakEntry(const float* r, float* slot, int32_t lag) noexcept
+{
+    const float here = r[lag];
+    const float below = r[lag - 1];
+    const float above = r[lag + 1];
+    if (here > below && here > above && here > 1e-6)
+    {
+        slot[lag] = float(lag + 1);
+        const double d1 = double(here) - below;
+        const double d2 = double(here) - above;
+        if (std::fabs(d1) > 1e-6 && std::fabs(d2) > 1e-6)
+            slot[lag] =
+                ParabolaVertex(float(lag), below, float(lag + 1), here, float(lag + 2), above);
+    }
+    else
+        slot[lag] = 0.0f;
+}
+
+} // namespace
+
 float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
                  int32_t highestFreq) noexcept
 {
@@ -993,30 +1018,74 @@ float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
     float* slot = data + half; // slot[L]: the candidate entry of lag L, counted from 1
     for (int32_t i = half; i < n; ++i)
         data[i] = 0.0f;
-    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+    int32_t lag = lagMin;
+#if defined(__SSE2__)
+    // Four lags at a time, with the scalar tests lane by lane (the one
+    // against 1e-6 in double): groups without a peak only clear their
+    // entries, the others run lag by lag.
+    const bool wide = Kernel() != dsp::fkScalar;
+    const __m128d threshold = _mm_set1_pd(1e-6);
+    const auto belowThreshold = [threshold](__m128 x)
     {
-        const float here = r[lag];
-        const float below = r[lag - 1];
-        const float above = r[lag + 1];
-        if (here > below && here > above && here > 1e-6)
+        const __m128d lo = _mm_cmplt_pd(_mm_cvtps_pd(x), threshold);
+        const __m128d hi = _mm_cmplt_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), threshold);
+        return _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    if (wide)
+        for (; lag + 3 <= lagMax - 2; lag += 4)
         {
-            slot[lag] = float(lag + 1);
-            const double d1 = double(here) - below;
-            const double d2 = double(here) - above;
-            if (std::fabs(d1) > 1e-6 && std::fabs(d2) > 1e-6)
-                slot[lag] =
-                    ParabolaVertex(float(lag), below, float(lag + 1), here, float(lag + 2), above);
+            const __m128 here = _mm_loadu_ps(r + lag);
+            const __m128d lo = _mm_cmpgt_pd(_mm_cvtps_pd(here), threshold);
+            const __m128d hi = _mm_cmpgt_pd(_mm_cvtps_pd(_mm_movehl_ps(here, here)), threshold);
+            const int peaks =
+                _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(here, _mm_loadu_ps(r + lag - 1)),
+                                           _mm_cmpgt_ps(here, _mm_loadu_ps(r + lag + 1)))) &
+                (_mm_movemask_pd(lo) | _mm_movemask_pd(hi) << 2);
+            if (peaks == 0)
+                _mm_storeu_ps(slot + lag, _mm_setzero_ps());
+            else
+                for (int32_t j = lag; j < lag + 4; ++j)
+                    PeakEntry(r, slot, j);
         }
-        else
-            slot[lag] = 0.0f;
-    }
+#endif
+    for (; lag <= lagMax - 2; ++lag)
+        PeakEntry(r, slot, lag);
     // Only peaks with a usable entry keep their value.
-    for (int32_t lag = lagMin - 1; lag <= lagMax - 1; ++lag)
+    lag = lagMin - 1;
+#if defined(__SSE2__)
+    if (wide)
+        for (; lag + 3 <= lagMax - 1; lag += 4)
+            _mm_storeu_ps(r + lag, _mm_andnot_ps(belowThreshold(_mm_loadu_ps(slot + lag)),
+                                                 _mm_loadu_ps(r + lag)));
+#endif
+    for (; lag <= lagMax - 1; ++lag)
         if (slot[lag] < 1e-6)
             r[lag] = 0.0f;
+    // The first lag of the largest value above 0: the scalar loop's choice
+    // (a NaN never wins, a later equal value does not replace an earlier
+    // one), found as the largest value and then its first lag.
     int32_t best = -1;
     float bestValue = 0.0f;
-    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+    lag = lagMin;
+#if defined(__SSE2__)
+    if (wide)
+    {
+        __m128 maxima = _mm_setzero_ps();
+        for (; lag + 3 <= lagMax - 2; lag += 4)
+            maxima = _mm_max_ps(_mm_loadu_ps(r + lag), maxima); // maxima where r is NaN
+        float lanes[4];
+        _mm_storeu_ps(lanes, maxima);
+        for (const float m : lanes)
+            bestValue = m > bestValue ? m : bestValue;
+        for (; lag <= lagMax - 2; ++lag)
+            bestValue = r[lag] > bestValue ? r[lag] : bestValue;
+        if (bestValue > 0.0f)
+            for (lag = lagMin; best < 0; ++lag)
+                if (r[lag] == bestValue)
+                    best = lag;
+    }
+#endif
+    for (; lag <= lagMax - 2; ++lag)
         if (r[lag] > bestValue)
         {
             best = lag;

@@ -143,6 +143,17 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
             RealFFT(x.data(), n / 2, -1);
         else if (op == 4)
             AutoCorrelate(x.data(), n);
+        else if (op >= 9)
+        {
+            // The period of a frame's autocorrelation, and of the frame
+            // itself (peaks everywhere), left in the last slot.
+            if (op == 9)
+            {
+                ConditionFrame(x.data(), n);
+                AutoCorrelate(x.data(), n);
+            }
+            x[size_t(n) + 1] = FindPeriod(x.data(), n, op == 9 ? 44100 : 8000, 80, 1000);
+        }
         else
         {
             // A frame as it is, and one too quiet to be normalised; of the
@@ -182,7 +193,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                     for (size_t i = 0; i < x.size(); i += 5)
                         x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
-                for (int32_t op = 0; op < 9; ++op)
+                for (int32_t op = 0; op < 11; ++op)
                 {
                     SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
                                                     << op << " specials " << adversarial);
