@@ -942,6 +942,32 @@ __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) no
 
 } // namespace
 
+double SumOfSquares(const float* x, int32_t n) noexcept
+{
+    double sum = 0.0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // The squares four at a time (each exact in double), the sum still one
+    // addition after another.
+    if (Kernel() != dsp::fkScalar)
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 f = _mm_loadu_ps(x + i);
+            const __m128d lo = _mm_cvtps_pd(f);
+            const __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+            const __m128d squaresLo = _mm_mul_pd(lo, lo);
+            const __m128d squaresHi = _mm_mul_pd(hi, hi);
+            sum += _mm_cvtsd_f64(squaresLo);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(squaresLo, squaresLo));
+            sum += _mm_cvtsd_f64(squaresHi);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(squaresHi, squaresHi));
+        }
+#endif
+    for (; i < n; ++i)
+        sum += double(x[i]) * x[i];
+    return sum;
+}
+
 void ConditionFrame(float* data, int32_t n) noexcept
 {
 #if defined(QUILLORN_FFT_AVX)

@@ -143,6 +143,12 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
             RealFFT(x.data(), n / 2, -1);
         else if (op == 4)
             AutoCorrelate(x.data(), n);
+        else if (op == 11)
+        {
+            // The energy, its bits in the last two slots.
+            const double sum = SumOfSquares(x.data(), n - 1);
+            std::memcpy(x.data() + n, &sum, sizeof sum);
+        }
         else if (op >= 9)
         {
             // The period of a frame's autocorrelation, and of the frame
@@ -193,7 +199,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                     for (size_t i = 0; i < x.size(); i += 5)
                         x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
-                for (int32_t op = 0; op < 11; ++op)
+                for (int32_t op = 0; op < 12; ++op)
                 {
                     SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
                                                     << op << " specials " << adversarial);
