@@ -438,8 +438,8 @@ void ReverseTabled(float* data, int32_t count, const TTwiddleTables& tables) noe
 // The bit reversal of count complex values (a power of two, 16 to 4096)
 // merged with the spans of 2 and 4. With count = 2^b, the 4-value groups
 // j0 + k count / 16 (k = 0..3) of a tile j0 < count / 16 take their values
-// from the tile J0 = rev(j0) (b - 4 bits reversed), and that one from tile
-// j0: each pair of tiles is read once, and the spans run in registers on the
+// from the tile rev(j0) (b - 4 bits reversed), and that one from tile j0:
+// each pair of tiles is read once, and the spans run in registers on the
 // way back. Then the later spans.
 __attribute__((target("avx"))) void AvxTransform(float* data, int32_t count,
                                                  const TTwiddleTables& tables,
@@ -458,12 +458,12 @@ __attribute__((target("avx"))) void AvxTransform(float* data, int32_t count,
     };
     for (int32_t j0 = 0; j0 < tiles; ++j0)
     {
-        const int32_t J0 = tables.Reversed[j0] >> (MaxTableBits + 4 - bits);
-        if (J0 < j0)
+        const int32_t partner = tables.Reversed[j0] >> (MaxTableBits + 4 - bits);
+        if (partner < j0)
             continue;
         __m256d s[4];
-        load(data + 8 * J0, s);
-        if (J0 == j0)
+        load(data + 8 * partner, s);
+        if (partner == j0)
         {
             front.Tile(data + 8 * j0, quarter, s);
             continue;
@@ -471,7 +471,7 @@ __attribute__((target("avx"))) void AvxTransform(float* data, int32_t count,
         __m256d t[4];
         load(data + 8 * j0, t);
         front.Tile(data + 8 * j0, quarter, s);
-        front.Tile(data + 8 * J0, quarter, t);
+        front.Tile(data + 8 * partner, quarter, t);
     }
     AvxLaterSpans(data, 2 * count, table);
 }
