@@ -261,70 +261,141 @@ void Sse2Spans(float* data, int32_t n, const float (*table)[2]) noexcept
 }
 
 #if defined(QUILLORN_FFT_AVX)
-// Two butterflies of a span at once, pairs m and m + 2 with their adjacent
-// factors: lane by lane the SSE2 butterfly's operations.
+// The twiddled partner of two butterflies, (wr dr - wi di, wr di + wi dr) in
+// each pair of lanes, wi carrying its sign per lane.
+__attribute__((target("avx"))) inline __m256d AvxTwiddle(__m256d dk, __m256d wr,
+                                                         __m256d wi) noexcept
+{
+    return _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, _mm256_permute_pd(dk, 0x5)));
+}
+
+// x / d; with Exact, x * d, d being the reciprocal of a divisor for which
+// the product equals the quotient.
+template <bool Exact>
+__attribute__((target("avx"))) inline __m256d AvxScale(__m256d x, __m256d d) noexcept
+{
+    if constexpr (Exact)
+        return _mm256_mul_pd(x, d);
+    else
+        return _mm256_div_pd(x, d);
+}
+
+// The spans of 2 and 4 on four complex values c0..c3 in registers: the span
+// of 2 on (c0, c1) and (c2, c3), its results rounded to floats as when
+// stored, then the span of 4 on (c0, c2) and (c1, c3), lane by lane the SSE2
+// butterfly's operations. The group comes as (c0, c2) and (c1, c3) and goes
+// to p as c0..c3.
+struct TAvxFront
+{
+    __m256d Wr2;
+    __m256d Wi2;
+    __m256d Wr4;
+    __m256d Wi4;
+
+    __attribute__((target("avx"))) explicit TAvxFront(const float (*table)[2]) noexcept
+    {
+        const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+        Wr2 = _mm256_set1_pd(double(table[0][0]));
+        Wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
+        const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
+        Wr4 = _mm256_movedup_pd(ww4);
+        Wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
+    }
+
+    __attribute__((target("avx"))) void Group(float* p, __m128 evens, __m128 odds) const noexcept
+    {
+        __m256d di = _mm256_cvtps_pd(evens);
+        __m256d dk = _mm256_cvtps_pd(odds);
+        __m256d t = AvxTwiddle(dk, Wr2, Wi2);
+        const __m128 si = _mm256_cvtpd_ps(_mm256_add_pd(di, t));
+        const __m128 sk = _mm256_cvtpd_ps(_mm256_sub_pd(di, t));
+        di = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(1, 0, 1, 0)));
+        dk = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(3, 2, 3, 2)));
+        t = AvxTwiddle(dk, Wr4, Wi4);
+        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+    }
+
+    // The groups of a tile of the bit reversal (see AvxTransform) from the
+    // four rows s of its source tile, into the rows of dest, quarter floats
+    // apart. As 64-bit units, row k of dest takes column rev(k) of s
+    // (rev: two-bit reversal), its complex value q from row rev(q).
+    __attribute__((target("avx"))) void Tile(float* dest, int32_t quarter,
+                                             const __m256d (&s)[4]) const noexcept
+    {
+        const __m256 lo01 = _mm256_castpd_ps(_mm256_unpacklo_pd(s[0], s[1])); // columns 0, 2
+        const __m256 hi01 = _mm256_castpd_ps(_mm256_unpackhi_pd(s[0], s[1])); // columns 1, 3
+        const __m256 lo23 = _mm256_castpd_ps(_mm256_unpacklo_pd(s[2], s[3]));
+        const __m256 hi23 = _mm256_castpd_ps(_mm256_unpackhi_pd(s[2], s[3]));
+        Group(dest, _mm256_castps256_ps128(lo01), _mm256_castps256_ps128(lo23));
+        Group(dest + quarter, _mm256_extractf128_ps(lo01, 1), _mm256_extractf128_ps(lo23, 1));
+        Group(dest + 2 * quarter, _mm256_castps256_ps128(hi01), _mm256_castps256_ps128(hi23));
+        Group(dest + 3 * quarter, _mm256_extractf128_ps(hi01, 1), _mm256_extractf128_ps(hi23, 1));
+    }
+};
+
+// The spans from 8 on (n floats), two butterflies at once, pairs m and m + 2
+// with their adjacent factors: lane by lane the SSE2 butterfly's operations.
+// (Two spans per pass, the first one's results rounded in registers, need
+// fewer instructions but ran slower here: the conversions bound the time.)
+__attribute__((target("avx"))) void AvxLaterSpans(float* data, int32_t n,
+                                                  const float (*table)[2]) noexcept
+{
+    const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    // Butterflies of a span are independent: each factor is prepared once
+    // for all the blocks, and two pairs of factors at a time give two
+    // independent butterflies per step.
+    for (int32_t mmax = 8; n > mmax; mmax *= 2)
+    {
+        const int32_t step = 2 * mmax;
+        const float* w = table[mmax / 2 - 1];
+        for (int32_t m = 0; m < mmax; m += 8)
+        {
+            const __m256d wwa = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
+            const __m256d wra = _mm256_movedup_pd(wwa);
+            const __m256d wia = _mm256_xor_pd(_mm256_permute_pd(wwa, 0xF), flip);
+            const __m256d wwb = _mm256_cvtps_pd(_mm_loadu_ps(w + m + 4));
+            const __m256d wrb = _mm256_movedup_pd(wwb);
+            const __m256d wib = _mm256_xor_pd(_mm256_permute_pd(wwb, 0xF), flip);
+            for (int32_t block = 0; block < n; block += step)
+            {
+                float* pi = data + block + m;
+                float* pk = pi + mmax;
+                const __m256d dka = _mm256_cvtps_pd(_mm_loadu_ps(pk));
+                const __m256d dia = _mm256_cvtps_pd(_mm_loadu_ps(pi));
+                const __m256d dkb = _mm256_cvtps_pd(_mm_loadu_ps(pk + 4));
+                const __m256d dib = _mm256_cvtps_pd(_mm_loadu_ps(pi + 4));
+                const __m256d ta = AvxTwiddle(dka, wra, wia);
+                const __m256d tb = AvxTwiddle(dkb, wrb, wib);
+                _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(dia, ta)));
+                _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(dia, ta)));
+                _mm_storeu_ps(pk + 4, _mm256_cvtpd_ps(_mm256_sub_pd(dib, tb)));
+                _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(_mm256_add_pd(dib, tb)));
+            }
+        }
+    }
+}
+
+// Every span of a transform of n floats whose values are in bit-reversed
+// order.
 __attribute__((target("avx"))) void AvxSpans(float* data, int32_t n,
                                              const float (*table)[2]) noexcept
 {
-    const __m256d flip = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
     if (n < 8)
     {
         for (int32_t b = 0; b < n; b += 4)
             Butterfly(data, b, b + 2, table[0][0], table[0][1]);
         return;
     }
-    // The spans of 2 and 4 together, eight floats at a time in registers:
-    // the span of 2 on the pairs (0, 1) and (4, 5) with their partners two
-    // floats on, its results rounded to floats as when stored, then the span
-    // of 4 on them.
-    const __m256d wr2 = _mm256_set1_pd(double(table[0][0]));
-    const __m256d wi2 = _mm256_xor_pd(_mm256_set1_pd(double(table[0][1])), flip);
-    const __m256d ww4 = _mm256_cvtps_pd(_mm_loadu_ps(table[1]));
-    const __m256d wr4 = _mm256_movedup_pd(ww4);
-    const __m256d wi4 = _mm256_xor_pd(_mm256_permute_pd(ww4, 0xF), flip);
+    const TAvxFront front(table);
     for (int32_t block = 0; block < n; block += 8)
     {
-        float* p = data + block;
-        const __m128 lo = _mm_loadu_ps(p);
-        const __m128 hi = _mm_loadu_ps(p + 4);
-        __m256d di = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)));
-        __m256d dk = _mm256_cvtps_pd(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
-        __m256d t =
-            _mm256_add_pd(_mm256_mul_pd(wr2, dk), _mm256_mul_pd(wi2, _mm256_permute_pd(dk, 0x5)));
-        const __m128 si = _mm256_cvtpd_ps(_mm256_add_pd(di, t));
-        const __m128 sk = _mm256_cvtpd_ps(_mm256_sub_pd(di, t));
-        di = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(1, 0, 1, 0)));
-        dk = _mm256_cvtps_pd(_mm_shuffle_ps(si, sk, _MM_SHUFFLE(3, 2, 3, 2)));
-        t = _mm256_add_pd(_mm256_mul_pd(wr4, dk), _mm256_mul_pd(wi4, _mm256_permute_pd(dk, 0x5)));
-        _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-        _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
+        const __m128 lo = _mm_loadu_ps(data + block);
+        const __m128 hi = _mm_loadu_ps(data + block + 4);
+        front.Group(data + block, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(1, 0, 1, 0)),
+                    _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 2, 3, 2)));
     }
-    for (int32_t mmax = 8; n > mmax; mmax *= 2)
-    {
-        const int32_t step = 2 * mmax;
-        const float* w = table[mmax / 2 - 1];
-        const auto butterflies = [=](float* pi, __m256d wr, __m256d wi)
-            __attribute__((target("avx")))
-        {
-            float* pk = pi + mmax;
-            const __m256d dk = _mm256_cvtps_pd(_mm_loadu_ps(pk));
-            const __m256d di = _mm256_cvtps_pd(_mm_loadu_ps(pi));
-            const __m256d swapped = _mm256_permute_pd(dk, 0x5);
-            const __m256d t = _mm256_add_pd(_mm256_mul_pd(wr, dk), _mm256_mul_pd(wi, swapped));
-            _mm_storeu_ps(pk, _mm256_cvtpd_ps(_mm256_sub_pd(di, t)));
-            _mm_storeu_ps(pi, _mm256_cvtpd_ps(_mm256_add_pd(di, t)));
-        };
-        // Butterflies of a span are independent: each factor is prepared
-        // once for all the blocks.
-        for (int32_t m = 0; m < mmax; m += 4)
-        {
-            const __m256d ww = _mm256_cvtps_pd(_mm_loadu_ps(w + m));
-            const __m256d wr = _mm256_movedup_pd(ww);
-            const __m256d wi = _mm256_xor_pd(_mm256_permute_pd(ww, 0xF), flip);
-            for (int32_t block = 0; block < n; block += step)
-                butterflies(data + block + m, wr, wi);
-        }
-    }
+    AvxLaterSpans(data, n, table);
 }
 #endif
 
@@ -362,6 +433,49 @@ void ReverseTabled(float* data, int32_t count, const TTwiddleTables& tables) noe
         std::memcpy(pj, &a, sizeof a);
     }
 }
+
+#if defined(QUILLORN_FFT_AVX)
+// The bit reversal of count complex values (a power of two, 16 to 4096)
+// merged with the spans of 2 and 4. With count = 2^b, the 4-value groups
+// j0 + k count / 16 (k = 0..3) of a tile j0 < count / 16 take their values
+// from the tile rev(j0) (b - 4 bits reversed), and that one from tile j0:
+// each pair of tiles is read once, and the spans run in registers on the
+// way back. Then the later spans.
+__attribute__((target("avx"))) void AvxTransform(float* data, int32_t count,
+                                                 const TTwiddleTables& tables,
+                                                 const float (*table)[2]) noexcept
+{
+    int32_t bits = 0;
+    for (int32_t c = count; c > 1; c >>= 1)
+        ++bits;
+    const TAvxFront front(table);
+    const int32_t tiles = count / 16;
+    const int32_t quarter = count / 2; // floats between the rows of a tile
+    const auto load = [=](const float* p, __m256d(&s)[4]) __attribute__((target("avx")))
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            s[k] = _mm256_castps_pd(_mm256_loadu_ps(p + k * quarter));
+    };
+    for (int32_t j0 = 0; j0 < tiles; ++j0)
+    {
+        const int32_t partner = tables.Reversed[j0] >> (MaxTableBits + 4 - bits);
+        if (partner < j0)
+            continue;
+        __m256d s[4];
+        load(data + 8 * partner, s);
+        if (partner == j0)
+        {
+            front.Tile(data + 8 * j0, quarter, s);
+            continue;
+        }
+        __m256d t[4];
+        load(data + 8 * j0, t);
+        front.Tile(data + 8 * j0, quarter, s);
+        front.Tile(data + 8 * partner, quarter, t);
+    }
+    AvxLaterSpans(data, 2 * count, table);
+}
+#endif
 
 // The separation step of the real transform for bin i and its mirror n/2 - i
 // (c1 = 0.5), as the scalar loop has always written it.
@@ -478,9 +592,10 @@ inline void ScalarPower(float* bin, double half) noexcept
 #if defined(__SSE2__)
 // Two bins at a time: the squares and cross products formed per bin in its
 // two lanes, then the lanes of both bins summed (or subtracted) low first.
-void Sse2Power(float* data, int32_t half) noexcept
+template <bool Exact> void Sse2Power(float* data, int32_t half) noexcept
 {
-    const __m128d h = _mm_set1_pd(double(half));
+    const __m128d h = _mm_set1_pd(Exact ? 1.0 / double(half) : double(half));
+    const auto scale = [h](__m128d x) { return Exact ? _mm_mul_pd(x, h) : _mm_div_pd(x, h); };
     int32_t j = 0;
     for (; j + 1 <= half; j += 2)
     {
@@ -492,10 +607,8 @@ void Sse2Power(float* data, int32_t half) noexcept
         const __m128d pk = _mm_mul_pd(dk, dk);
         const __m128d xj = _mm_mul_pd(_mm_shuffle_pd(dj, dj, 1), dj); // (im re, re im)
         const __m128d xk = _mm_mul_pd(_mm_shuffle_pd(dk, dk, 1), dk);
-        const __m128d re =
-            _mm_div_pd(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)), h);
-        const __m128d im =
-            _mm_div_pd(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)), h);
+        const __m128d re = scale(_mm_add_pd(_mm_unpacklo_pd(pj, pk), _mm_unpackhi_pd(pj, pk)));
+        const __m128d im = scale(_mm_sub_pd(_mm_unpacklo_pd(xj, xk), _mm_unpackhi_pd(xj, xk)));
         _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpacklo_pd(re, im)),
                                        _mm_cvtpd_ps(_mm_unpackhi_pd(re, im))));
     }
@@ -506,9 +619,10 @@ void Sse2Power(float* data, int32_t half) noexcept
 
 #if defined(QUILLORN_FFT_AVX)
 // Four bins at a time, lane by lane the SSE2 kernel's operations.
+template <bool Exact>
 __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
 {
-    const __m256d h = _mm256_set1_pd(double(half));
+    const __m256d h = _mm256_set1_pd(Exact ? 1.0 / double(half) : double(half));
     int32_t j = 0;
     for (; j + 3 <= half; j += 4)
     {
@@ -520,10 +634,10 @@ __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
         const __m256d x1 = _mm256_mul_pd(_mm256_permute_pd(d1, 0x5), d1);
         const __m256d x2 = _mm256_mul_pd(_mm256_permute_pd(d2, 0x5), d2);
         // Bins in the lane order j, j + 2, j + 1, j + 3.
-        const __m256d re =
-            _mm256_div_pd(_mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
-        const __m256d im =
-            _mm256_div_pd(_mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
+        const __m256d re = AvxScale<Exact>(
+            _mm256_add_pd(_mm256_unpacklo_pd(p1, p2), _mm256_unpackhi_pd(p1, p2)), h);
+        const __m256d im = AvxScale<Exact>(
+            _mm256_sub_pd(_mm256_unpacklo_pd(x1, x2), _mm256_unpackhi_pd(x1, x2)), h);
         _mm_storeu_ps(p, _mm256_cvtpd_ps(_mm256_unpacklo_pd(re, im)));
         _mm_storeu_ps(p + 4, _mm256_cvtpd_ps(_mm256_unpackhi_pd(re, im)));
     }
@@ -535,13 +649,18 @@ __attribute__((target("avx"))) void AvxPower(float* data, int32_t half) noexcept
 void PowerSpectrum(float* data, int32_t half) noexcept
 {
     const dsp::TFrequencyKernel kernel = Kernel();
+    // The sums and differences of products of floats are 0 or at least
+    // 2^-298, so dividing them by a power of two (half of a transform's
+    // length) stays clear of the doubles' subnormals and equals the product
+    // with its reciprocal.
+    const bool exact = PowerOfTwo(half);
 #if defined(QUILLORN_FFT_AVX)
     if (kernel == dsp::fkAvx)
-        return AvxPower(data, half);
+        return exact ? AvxPower<true>(data, half) : AvxPower<false>(data, half);
 #endif
 #if defined(__SSE2__)
     if (kernel == dsp::fkSse2)
-        return Sse2Power(data, half);
+        return exact ? Sse2Power<true>(data, half) : Sse2Power<false>(data, half);
 #endif
     for (int32_t j = 0; j <= half; ++j)
         ScalarPower(data + 2 * j, double(half));
@@ -594,8 +713,13 @@ void ComplexFFT(float* data, int32_t count, int32_t sign, bool useTables) noexce
     if (tabled)
     {
         const TTwiddleTables& tables = Tables();
+        const float(*table)[2] = tables.Complex[sign == 1 ? 0 : 1];
+#if defined(QUILLORN_FFT_AVX)
+        if (count >= 16 && Kernel() == dsp::fkAvx)
+            return AvxTransform(data, count, tables, table);
+#endif
         ReverseTabled(data, count, tables);
-        TabledSpans(data, n, tables.Complex[sign == 1 ? 0 : 1]);
+        TabledSpans(data, n, table);
         return;
     }
     // Bit-reversal permutation of the complex pairs.
@@ -726,12 +850,64 @@ inline float ConditionSample(float x, int32_t i, int32_t n, int32_t e, bool norm
 }
 
 #if defined(QUILLORN_FFT_AVX)
+// ConditionSample on four samples at a time in double lanes; the fades'
+// divisions by e and the tilt's by n become products with their reciprocals
+// where Exact says they are the same. The clip takes min(1, x) and then
+// max(-1, x), which give x when it is NaN, as the comparisons do.
+template <bool Exact>
+__attribute__((target("avx"))) void AvxConditionGroups(float* data, int32_t n, int32_t e,
+                                                       bool normalise, float peak) noexcept
+{
+    const __m256d four = _mm256_set1_pd(4.0);
+    const __m256d peakd = _mm256_set1_pd(double(peak));
+    const __m256d ed = _mm256_set1_pd(Exact ? 1.0 / double(e) : double(e));
+    const __m256d nd = _mm256_set1_pd(Exact ? 1.0 / double(n) : double(n));
+    const __m256d last = _mm256_set1_pd(double(n - 1));
+    const __m256d iota = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    const auto group = [&](int32_t i, bool fadeIn, bool fadeOut) __attribute__((target("avx")))
+    {
+        const __m256d index = _mm256_add_pd(_mm256_set1_pd(double(i)), iota);
+        __m128 x = _mm_loadu_ps(data + i);
+        if (normalise)
+        {
+            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
+            x = _mm_max_ps(minusOne, _mm_min_ps(one, x));
+        }
+        // n - i - 1 for the tilt and the fade-out, exact in double.
+        const __m256d remaining = _mm256_sub_pd(last, index);
+        if (fadeIn)
+            x = _mm256_cvtpd_ps(AvxScale<Exact>(
+                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
+        if (fadeOut)
+            x = _mm256_cvtpd_ps(AvxScale<Exact>(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
+        x = _mm256_cvtpd_ps(AvxScale<Exact>(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
+        _mm_storeu_ps(data + i, x);
+    };
+    // The fade-in, the middle and the fade-out (from n - e - 1 on), each in
+    // whole groups and the samples left over one by one.
+    const int32_t fadeOutStart = n - e - 1;
+    int32_t i = 0;
+    for (; i + 4 <= e; i += 4)
+        group(i, true, false);
+    for (; i < e; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    for (; i + 4 <= fadeOutStart; i += 4)
+        group(i, false, false);
+    for (; i < fadeOutStart; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    for (; i + 4 <= n; i += 4)
+        group(i, false, true);
+    for (; i < n; ++i)
+        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+}
+
 // The frame in one pass after the peak, four samples at a time in double
-// lanes that each do ConditionSample's operations; groups that straddle the
-// edge of a fade run sample by sample. The peak comes from eight running
-// maxima: each keeps the larger of itself and a magnitude unless that is
-// NaN, as the scalar loop does, and the largest of a set does not depend on
-// the order it is taken in.
+// lanes that each do ConditionSample's operations (AvxConditionGroups). The
+// peak comes from eight running maxima: each keeps the larger of itself and
+// a magnitude unless that is NaN, as the scalar loop does, and the largest
+// of a set does not depend on the order it is taken in.
 __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) noexcept
 {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
@@ -752,47 +928,45 @@ __attribute__((target("avx"))) void AvxConditionFrame(float* data, int32_t n) no
 
     const bool normalise = peak > 1e-6;
     const int32_t e = n / 8;
-    const __m256d four = _mm256_set1_pd(4.0);
-    const __m256d peakd = _mm256_set1_pd(double(peak));
-    const __m256d ed = _mm256_set1_pd(double(e));
-    const __m256d nd = _mm256_set1_pd(double(n));
-    const __m256d last = _mm256_set1_pd(double(n - 1));
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 minusOne = _mm_set1_ps(-1.0f);
-    __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    for (i = 0; i + 4 <= n; i += 4, index = _mm256_add_pd(index, _mm256_set1_pd(4.0)))
-    {
-        const bool fadeIn = i < e;
-        const bool fadeOut = i + 3 >= n - e - 1;
-        if (fadeIn != (i + 3 < e) || fadeOut != (i >= n - e - 1))
-        {
-            for (int32_t j = i; j < i + 4; ++j)
-                data[j] = ConditionSample(data[j], j, n, e, normalise, peak);
-            continue;
-        }
-        __m128 x = _mm_loadu_ps(data + i);
-        if (normalise)
-        {
-            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), four), peakd));
-            x = _mm_blendv_ps(x, minusOne, _mm_cmplt_ps(x, minusOne));
-            x = _mm_blendv_ps(x, one, _mm_cmpgt_ps(x, one));
-        }
-        // n - i - 1 for the tilt and the fade-out, exact in double.
-        const __m256d remaining = _mm256_sub_pd(last, index);
-        if (fadeIn)
-            x = _mm256_cvtpd_ps(_mm256_div_pd(
-                _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_add_pd(index, _mm256_set1_pd(1.0))), ed));
-        if (fadeOut)
-            x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), ed));
-        x = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(x), remaining), nd));
-        _mm_storeu_ps(data + i, x);
-    }
-    for (; i < n; ++i)
-        data[i] = ConditionSample(data[i], i, n, e, normalise, peak);
+    // Dividing by a power of two only moves the exponent, and the products
+    // divided here are floats times integers, whose smallest nonzero value
+    // over any int32_t stays far above the doubles' subnormals: for frames of
+    // a power-of-two length (e = n / 8 is one as well) the quotients of the
+    // fades and the tilt are exactly the products with the reciprocals.
+    if (PowerOfTwo(n))
+        AvxConditionGroups<true>(data, n, e, normalise, peak);
+    else
+        AvxConditionGroups<false>(data, n, e, normalise, peak);
 }
 #endif
 
 } // namespace
+
+double SumOfSquares(const float* x, int32_t n) noexcept
+{
+    double sum = 0.0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // The squares four at a time (each exact in double), the sum still one
+    // addition after another.
+    if (Kernel() != dsp::fkScalar)
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 f = _mm_loadu_ps(x + i);
+            const __m128d lo = _mm_cvtps_pd(f);
+            const __m128d hi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+            const __m128d squaresLo = _mm_mul_pd(lo, lo);
+            const __m128d squaresHi = _mm_mul_pd(hi, hi);
+            sum += _mm_cvtsd_f64(squaresLo);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(squaresLo, squaresLo));
+            sum += _mm_cvtsd_f64(squaresHi);
+            sum += _mm_cvtsd_f64(_mm_unpackhi_pd(squaresHi, squaresHi));
+        }
+#endif
+    for (; i < n; ++i)
+        sum += double(x[i]) * x[i];
+    return sum;
+}
 
 void ConditionFrame(float* data, int32_t n) noexcept
 {
@@ -823,6 +997,31 @@ void ConditionFrame(float* data, int32_t n) noexcept
         data[i - 1] = static_cast<float>(double(data[i - 1]) * (n - i) / n);
 }
 
+namespace
+{
+
+// FindPeriod's candidate entry of a lag: its interpolated position plus 1
+// at a peak above 1e-6, else 0.
+void PeakEntry(const float* r, float* slot, int32_t lag) noexcept
+{
+    const float here = r[lag];
+    const float below = r[lag - 1];
+    const float above = r[lag + 1];
+    if (here > below && here > above && here > 1e-6)
+    {
+        slot[lag] = float(lag + 1);
+        const double d1 = double(here) - below;
+        const double d2 = double(here) - above;
+        if (std::fabs(d1) > 1e-6 && std::fabs(d2) > 1e-6)
+            slot[lag] =
+                ParabolaVertex(float(lag), below, float(lag + 1), here, float(lag + 2), above);
+    }
+    else
+        slot[lag] = 0.0f;
+}
+
+} // namespace
+
 float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
                  int32_t highestFreq) noexcept
 {
@@ -845,30 +1044,74 @@ float FindPeriod(float* data, int32_t n, int32_t sampleRate, int32_t lowestFreq,
     float* slot = data + half; // slot[L]: the candidate entry of lag L, counted from 1
     for (int32_t i = half; i < n; ++i)
         data[i] = 0.0f;
-    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+    int32_t lag = lagMin;
+#if defined(__SSE2__)
+    // Four lags at a time, with the scalar tests lane by lane (the one
+    // against 1e-6 in double): groups without a peak only clear their
+    // entries, the others run lag by lag.
+    const bool wide = Kernel() != dsp::fkScalar;
+    const __m128d threshold = _mm_set1_pd(1e-6);
+    const auto belowThreshold = [threshold](__m128 x)
     {
-        const float here = r[lag];
-        const float below = r[lag - 1];
-        const float above = r[lag + 1];
-        if (here > below && here > above && here > 1e-6)
+        const __m128d lo = _mm_cmplt_pd(_mm_cvtps_pd(x), threshold);
+        const __m128d hi = _mm_cmplt_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), threshold);
+        return _mm_shuffle_ps(_mm_castpd_ps(lo), _mm_castpd_ps(hi), _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    if (wide)
+        for (; lag + 3 <= lagMax - 2; lag += 4)
         {
-            slot[lag] = float(lag + 1);
-            const double d1 = double(here) - below;
-            const double d2 = double(here) - above;
-            if (std::fabs(d1) > 1e-6 && std::fabs(d2) > 1e-6)
-                slot[lag] =
-                    ParabolaVertex(float(lag), below, float(lag + 1), here, float(lag + 2), above);
+            const __m128 here = _mm_loadu_ps(r + lag);
+            const __m128d lo = _mm_cmpgt_pd(_mm_cvtps_pd(here), threshold);
+            const __m128d hi = _mm_cmpgt_pd(_mm_cvtps_pd(_mm_movehl_ps(here, here)), threshold);
+            const int peaks =
+                _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(here, _mm_loadu_ps(r + lag - 1)),
+                                           _mm_cmpgt_ps(here, _mm_loadu_ps(r + lag + 1)))) &
+                (_mm_movemask_pd(lo) | _mm_movemask_pd(hi) << 2);
+            if (peaks == 0)
+                _mm_storeu_ps(slot + lag, _mm_setzero_ps());
+            else
+                for (int32_t j = lag; j < lag + 4; ++j)
+                    PeakEntry(r, slot, j);
         }
-        else
-            slot[lag] = 0.0f;
-    }
+#endif
+    for (; lag <= lagMax - 2; ++lag)
+        PeakEntry(r, slot, lag);
     // Only peaks with a usable entry keep their value.
-    for (int32_t lag = lagMin - 1; lag <= lagMax - 1; ++lag)
+    lag = lagMin - 1;
+#if defined(__SSE2__)
+    if (wide)
+        for (; lag + 3 <= lagMax - 1; lag += 4)
+            _mm_storeu_ps(r + lag, _mm_andnot_ps(belowThreshold(_mm_loadu_ps(slot + lag)),
+                                                 _mm_loadu_ps(r + lag)));
+#endif
+    for (; lag <= lagMax - 1; ++lag)
         if (slot[lag] < 1e-6)
             r[lag] = 0.0f;
+    // The first lag of the largest value above 0: the scalar loop's choice
+    // (a NaN never wins, a later equal value does not replace an earlier
+    // one), found as the largest value and then its first lag.
     int32_t best = -1;
     float bestValue = 0.0f;
-    for (int32_t lag = lagMin; lag <= lagMax - 2; ++lag)
+    lag = lagMin;
+#if defined(__SSE2__)
+    if (wide)
+    {
+        __m128 maxima = _mm_setzero_ps();
+        for (; lag + 3 <= lagMax - 2; lag += 4)
+            maxima = _mm_max_ps(_mm_loadu_ps(r + lag), maxima); // maxima where r is NaN
+        float lanes[4];
+        _mm_storeu_ps(lanes, maxima);
+        for (const float m : lanes)
+            bestValue = m > bestValue ? m : bestValue;
+        for (; lag <= lagMax - 2; ++lag)
+            bestValue = r[lag] > bestValue ? r[lag] : bestValue;
+        if (bestValue > 0.0f)
+            for (lag = lagMin; best < 0; ++lag)
+                if (r[lag] == bestValue)
+                    best = lag;
+    }
+#endif
+    for (; lag <= lagMax - 2; ++lag)
         if (r[lag] > bestValue)
         {
             best = lag;

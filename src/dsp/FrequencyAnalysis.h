@@ -46,6 +46,9 @@ void PackNyquist(float* data, int32_t n) noexcept;
 // r[L] = sum of x[m] x[(m + L) mod n]; data must hold n + 2 floats.
 void AutoCorrelate(float* data, int32_t n) noexcept;
 
+// The sum of the squares of n samples in double, added in index order.
+double SumOfSquares(const float* x, int32_t n) noexcept;
+
 // Prepares a frame for pitch analysis: amplifies it so that a quarter of its
 // peak reaches full scale, clips at +-1, fades both ends over n/8 samples and
 // tilts it with a ramp from (n - 1)/n down to 0.

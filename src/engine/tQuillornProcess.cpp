@@ -173,10 +173,7 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
         float* data = FAnalysisChannel.Data().Left();
         float p = carriedPeriod;
 
-        double sum = 0.0;
-        for (int32_t i = 0; i < S; ++i)
-            sum += static_cast<double>(data[i]) * data[i];
-        double m = sum / S;
+        double m = SumOfSquares(data, S) / S;
         if (m > 1e-20)
             m = std::sqrt(m);
         const float level = m <= 0.7 ? static_cast<float>(m / 0.7) : 1.0f;

@@ -143,13 +143,31 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
             RealFFT(x.data(), n / 2, -1);
         else if (op == 4)
             AutoCorrelate(x.data(), n);
+        else if (op == 11)
+        {
+            // The energy, its bits in the last two slots.
+            const double sum = SumOfSquares(x.data(), n - 1);
+            std::memcpy(x.data() + n, &sum, sizeof sum);
+        }
+        else if (op >= 9)
+        {
+            // The period of a frame's autocorrelation, and of the frame
+            // itself (peaks everywhere), left in the last slot.
+            if (op == 9)
+            {
+                ConditionFrame(x.data(), n);
+                AutoCorrelate(x.data(), n);
+            }
+            x[size_t(n) + 1] = FindPeriod(x.data(), n, op == 9 ? 44100 : 8000, 80, 1000);
+        }
         else
         {
-            // A frame as it is, and one too quiet to be normalised.
-            if (op == 6)
+            // A frame as it is, and one too quiet to be normalised; of the
+            // whole length (a power of two) and of an odd one.
+            if (op == 6 || op == 8)
                 for (float& v : x)
                     v *= 1e-9f;
-            ConditionFrame(x.data(), n);
+            ConditionFrame(x.data(), op < 7 ? n : n / 4 * 3 + 1);
         }
         return x;
     };
@@ -181,7 +199,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                     for (size_t i = 0; i < x.size(); i += 5)
                         x[i] = specials[(i / 5) % adversarial];
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
-                for (int32_t op = 0; op < 7; ++op)
+                for (int32_t op = 0; op < 12; ++op)
                 {
                     SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
                                                     << op << " specials " << adversarial);
