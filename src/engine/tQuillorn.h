@@ -161,10 +161,14 @@ public:
 
 private:
     // The stages of ProcessBlock.
-    void AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap);
+    // highPassed holds the high-passed input, which the robust detector
+    // frames.
+    void AnalyseFrames(tSmartBuffer& block, const tSmartBuffer& highPassed,
+                       const tBlockSnapshot& snap);
     void SmoothLevels(const tBlockSnapshot& snap) noexcept;
     void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
     void SynthesiseOscillators(int32_t n) noexcept;
+    // VocoderInput holds the high-passed input through the vocoder limiter.
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n) noexcept;
     void CarryOver() noexcept;

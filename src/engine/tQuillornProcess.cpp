@@ -3,6 +3,7 @@
 
 #include "dsp/FrequencyAnalysis.h"
 #include "dsp/tFilterLanes.h"
+#include "dsp/tLimiter.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
 #include "platform/core/Rounding.h"
@@ -86,8 +87,27 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // 2. Input filtering.
         // Both filters side by side in one pass, so that their recurrences
         // overlap. The high-passed input is kept for the spectral stage and
-        // for the robust detector's frames.
-        tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
+        // for the robust detector's frames. The spectral stage limits it
+        // first: with the robust detector off that happens in the same pass,
+        // on a copy of the limiter that the spectral stage takes over (so
+        // that a block given up on before it leaves the limiter as it was),
+        // and the unlimited signal, framed for the robust detector all the
+        // same, waits in SynthBlock, which the oscillators overwrite.
+        const bool limitInPass = snap.BlendOn && !snap.RobustDetector;
+        tLimiter limiter = FVocoderLimiter;
+        const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
+        if (limitInPass)
+        {
+            float* unlimited = FSynthBlock.Left();
+            float* limited = FVocoderInput.Left();
+            limiter.Run(2.0f,
+                        [&](auto& limit) {
+                            tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, unlimited,
+                                                  limited, n, limit);
+                        });
+        }
+        else
+            tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
 
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
@@ -105,7 +125,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FPointCount = 0;
 
         // 5.-6. Frame analysis.
-        AnalyseFrames(block, snap);
+        AnalyseFrames(block, highPassed, snap);
 
         // 7. Oscillator set-up.
         FOscillators.SetUp(snap);
@@ -122,7 +142,13 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
 
         // 11. Spectral stage, or the oscillators as they are.
         if (snap.BlendOn)
+        {
+            if (limitInPass)
+                FVocoderLimiter = limiter;
+            else
+                FVocoderLimiter.Process(FVocoderInput.Left(), n, 2.0f);
             MorphSpectrum(block, snap);
+        }
         else
             std::copy(FSynthBlock.Left(), FSynthBlock.Left() + n, x);
 
@@ -153,7 +179,8 @@ void tQuillorn::ResetNonFiniteState() noexcept
     FOscillators.ResetIfNotFinite();
 }
 
-void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
+void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tSmartBuffer& highPassed,
+                              const tBlockSnapshot& snap)
 {
     const int32_t S = FAnalysisChannel.FrameSize();
     const int32_t V = FAnalysisChannel.Overlap();
@@ -165,7 +192,7 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
     for (int32_t f = 1; f <= frames; ++f)
     {
         FAnalysisChannel.LoadFrame(FCalculator, f, block, true);
-        FRobustChannel.LoadFrame(FCalculator, f, FVocoderInput, true);
+        FRobustChannel.LoadFrame(FCalculator, f, highPassed, true);
         float* data = FAnalysisChannel.Data().Left();
         float p = carriedPeriod;
 
