@@ -100,6 +100,14 @@ public:
     // is taken as pdAsParameters. [any]
     void SetPitchDetector(int32_t detector) noexcept;
     TPitchDetector PitchDetector() const noexcept;
+    // [any] Whether the vocoder limiter may run inside the input filters'
+    // pass (the default, which lets the recursions overlap) or runs as a
+    // pass of its own after them: the same bits either way, the second kept
+    // as the reference. Read once per block.
+    void SetLimiterInFilterPass(bool on) noexcept
+    {
+        FLimiterInFilterPass.store(on, std::memory_order_relaxed);
+    }
 
     // The editor link (TEffectLink), on the editor's thread. [ui]
     void ParamFromEditor(TEditorLink* editor, int32_t index) override;
@@ -203,6 +211,7 @@ private:
     tFilter FInputLowPass;
     tFilter FInputHighPass;
     tLimiter FVocoderLimiter;
+    std::atomic<bool> FLimiterInFilterPass{true};
     tOutputChain FOutputChain;
     int32_t FRateFactor = 1;
     int32_t FBlockLength = 2458;

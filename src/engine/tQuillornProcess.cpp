@@ -93,7 +93,8 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // that a block given up on before it leaves the limiter as it was),
         // and the unlimited signal, framed for the robust detector all the
         // same, waits in SynthBlock, which the oscillators overwrite.
-        const bool limitInPass = snap.BlendOn && !snap.RobustDetector;
+        const bool limitInPass = snap.BlendOn && !snap.RobustDetector &&
+                                 FLimiterInFilterPass.load(std::memory_order_relaxed);
         tLimiter limiter = FVocoderLimiter;
         const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
         if (limitInPass)
