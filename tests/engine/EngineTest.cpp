@@ -136,17 +136,20 @@ TEST(Engine, TheLimiterInTheFilterPassGivesTheBitsOfItsOwnPass)
     {
         SCOPED_TRACE(rate);
         std::vector<int32_t> blocks = {4096, 512, 1, 37, 2458, 3, 4096, 700, 2, 9000, 512, 4096};
-        if (rate == 44100)
-            blocks.push_back(1023 * 1280 + 777);
         blocks.insert(blocks.end(), {512, 300, 4096, 5000, 512});
+        if (rate == 44100)
+            blocks.insert(blocks.end(), {1023 * 1280 + 777, 512, 4096});
         int32_t total = 0;
         for (const int32_t b : blocks)
             total += b;
+        ASSERT_GE(total, 30000);
         std::vector<float> x = HarmonicTone(165.0, rate, total, 0.7);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] *= static_cast<float>(0.6 + 0.4 * std::sin(2.0 * Pi * 0.7 * double(i) / rate));
-        const auto at = [&](double seconds) { return static_cast<size_t>(seconds * rate); };
-        for (const double t : {0.15, 0.151, 0.6, 1.2})
+        // Places by the part of the stream, the first 30000 samples, that
+        // both rates have.
+        const auto at = [](double part) { return static_cast<size_t>(part * 30000.0); };
+        for (const double t : {0.15, 0.1501, 0.6, 0.95})
             x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
         for (size_t i = at(0.3); i < at(0.34); ++i)
             x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
