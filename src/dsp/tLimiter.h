@@ -83,6 +83,13 @@ public:
         bool FSoftClip;
         double FRate;
         double FRelease;
+        // rate x release time, and whether that product and rate x diff
+        // are exact (a float times an integer of at most 29 bits), so that
+        // diff x (rate x release) rounds the same real number as
+        // (rate x diff) x release does, with one multiplication less on the
+        // release's critical path.
+        double FStepScale;
+        bool FExactScale;
         // The smoother's coefficients as ProcessSymmetric widens them.
         double FB0, FB1, FA1, FA2;
         float FGain;
@@ -221,7 +228,8 @@ template <bool Linear, bool Smoothing>
 inline tLimiter::tStep<Linear, Smoothing>::tStep(const tLimiter& limiter, float inputGain) noexcept
     : FInputGain(inputGain), FThreshold(limiter.FThreshold), FClipLevel(limiter.FClipLevel),
       FSoftClip(limiter.FSoftClip), FRate(double(limiter.FSampleRate)),
-      FRelease(double(limiter.FReleaseTime)), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
+      FRelease(double(limiter.FReleaseTime)), FStepScale(FRate * FRelease),
+      FExactScale(std::fabs(FRate) <= 0x1p29), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
       FA1(limiter.FFilter.A1()), FA2(limiter.FFilter.A2()), FGain(limiter.FGain),
       FX1(limiter.FFilter.X1()), FX2(limiter.FFilter.X2()), FY1(limiter.FFilter.Y1()),
       FY2(limiter.FFilter.Y2()), FSettled(limiter.FSettled), FSettledInput(limiter.FSettledInput)
@@ -241,7 +249,8 @@ inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
     else if (double(target) - 1e-6 > gain)
     {
         const float diff = target - gain;
-        const double steps = StepsOf(FRate * double(diff) * FRelease);
+        const double steps =
+            StepsOf(FExactScale ? double(diff) * FStepScale : FRate * double(diff) * FRelease);
         if (steps == 0.0)
             gain = target;
         else if (Linear)

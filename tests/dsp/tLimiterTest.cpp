@@ -251,7 +251,8 @@ TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
         {0.5f, 0.1f, 60.0f, 0.0f, false},  {0.3f, 0.01f, 0.0f, 0.6f, true},
         {0.6f, 0.05f, 0.0f, 0.0f, false},
     };
-    for (const int32_t rate : {44100, 96000})
+    // A rate beyond 2^29 Hz takes the release's step count the long way.
+    for (const int32_t rate : {44100, 96000, (1 << 29) + 3})
         for (const TSettings& c : settings)
             for (const float inputGain : {1.0f, 2.0f})
                 for (const size_t chunk :
