@@ -88,13 +88,15 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // Both filters side by side in one pass, so that their recurrences
         // overlap. The high-passed input is kept for the spectral stage and
         // for the robust detector's frames. The spectral stage limits it
-        // first: with the robust detector off that happens in the same pass,
-        // on a copy of the limiter that the spectral stage takes over (so
-        // that a block given up on before it leaves the limiter as it was),
-        // and the unlimited signal, framed for the robust detector all the
-        // same, waits in SynthBlock, which the oscillators overwrite.
-        const bool limitInPass = snap.BlendOn && !snap.RobustDetector &&
-                                 FLimiterInFilterPass.load(std::memory_order_relaxed);
+        // first, in the same pass, so that the limiter's recursion overlaps
+        // the filters': on a copy of the limiter that the spectral stage
+        // takes over (so that a block given up on before it leaves the
+        // limiter as it was), while the unlimited signal, which the robust
+        // detector's channel frames (its carried samples are read in later
+        // blocks whichever detector runs), waits in SynthBlock until the
+        // oscillators overwrite it.
+        const bool limitInPass =
+            snap.BlendOn && FLimiterInFilterPass.load(std::memory_order_relaxed);
         tLimiter limiter = FVocoderLimiter;
         const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
         if (limitInPass)
