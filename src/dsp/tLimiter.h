@@ -43,11 +43,11 @@ public:
     void Process(float* x, int32_t n, float inputGain) noexcept;
     // [audio] Runs body(step) once, where each call step(x) gives the result
     // of Process(inputGain * x) with the same bits and state changes as the
-    // block form (and Process(float)) give, the state held in
-    // the step for the duration and stored back at the end: for a caller's
-    // loop that limits a signal as it forms it, so that the limiter's
-    // recursion overlaps the caller's. step is a tStep of this limiter's
-    // kind of release and smoothing.
+    // block form (and Process(float)) give; the state is held in the step
+    // for the duration and stored back at the end. For a caller's loop that
+    // limits a signal as it forms it, so that the limiter's recursion
+    // overlaps the caller's. step is a tStep of this limiter's kind of
+    // release and smoothing.
     template <class Body> void Run(float inputGain, Body&& body) noexcept;
     // [audio] A gain that is NaN or infinite goes back to 1.0 and a smoother
     // history that is not finite is cleared; finite state stays as it is.
@@ -67,7 +67,8 @@ public:
     // The per-sample recursion of the limiter with its state and settings
     // in one value, for a loop that keeps them in registers. Gain(target)
     // takes the gain's drop or recovery toward target and returns the gain
-    // after the smoother; operator() is a whole sample of Process.
+    // after the smoother; operator()(x) is a whole sample of
+    // Process(inputGain * x).
     template <bool Linear, bool Smoothing> class tStep
     {
     public:
@@ -214,10 +215,10 @@ inline float tLimiter::Process(float x) noexcept
 
 inline double tLimiter::StepsOf(double r) noexcept
 {
-    // Inside the 32-bit range |r| < 2^51, so r + 1.5 x 2^52 lies where
-    // doubles are one apart: the sum rounds r to an integer in the current
-    // rounding mode (nearest, halves to even, as RoundToInt32 rounds), and
-    // taking the constant off again is exact.
+    // Inside the 32-bit range (so |r| < 2^51) r + 1.5 x 2^52 lies where
+    // doubles are one apart: the sum rounds r to an integer, under
+    // round-to-nearest halves to even as RoundToInt32 rounds, and taking the
+    // constant off again is exact.
     constexpr double Shift = 0x1.8p52;
     if (r > -2147483648.5 && r < 2147483647.5)
         return (r + Shift) - Shift;
