@@ -9,13 +9,16 @@
 //
 // Cascade runs two sections in series as a wavefront: the second lane two
 // samples behind the first, so that the hand-over stays off the recursion's
-// critical path.
+// critical path. It can also hand each output of the first section to a
+// caller's step as it is formed, so that a recursion of the caller's on that
+// signal runs in the same loop and overlaps the sections' recursions.
 //
 // Threads: [audio] (a value type; nothing allocates).
 
 #include "dsp/tFilter.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -38,6 +41,18 @@ struct tFilterLanes
     // kinds run one sample at a time.
     static void Cascade(tFilter& first, tFilter& second, float* x, float* between,
                         int32_t n) noexcept;
+    // [audio] The same, and stepped[i] = step(between[i]) for i = 0..n-1 in
+    // order in the same loop. step is a value with float operator()(float);
+    // it runs on a copy in locals (so in registers), assigned back at the
+    // end.
+    template <class TStep>
+    static void Cascade(tFilter& first, tFilter& second, float* x, float* between, float* stepped,
+                        int32_t n, TStep& step) noexcept;
+    // The step of the plain Cascade.
+    struct tNoStep
+    {
+        float operator()(float h) const noexcept { return h; }
+    };
 
     void Load(const tFilter& lo, const tFilter& hi) noexcept
     {
@@ -112,5 +127,92 @@ struct tFilterLanes
         Y1 = pick(out, Y1);
     }
 };
+
+template <class TStep>
+void tFilterLanes::Cascade(tFilter& first, tFilter& second, float* x, float* between,
+                           float* stepped, int32_t n, TStep& step) noexcept
+{
+    constexpr bool Stepping = !std::is_same_v<TStep, tNoStep>;
+    // The step's state in locals of this function, so in registers.
+    TStep s = step;
+    if (!Runs(first) || !Runs(second))
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float h = first.Process(x[i]);
+            between[i] = h;
+            if constexpr (Stepping)
+                stepped[i] = s(h);
+            x[i] = second.Process(h);
+        }
+        step = s;
+        return;
+    }
+    if (n <= 0)
+        return;
+    // At step t lane 0 (first) takes sample t, lane 1 (second) sample t - 2,
+    // first's output of two steps before. Steps 0, 1, n and n + 1 leave the
+    // lane without a sample as it is.
+    tFilterLanes f;
+    f.Load(first, second);
+    __m128d out1 = f.Y1;
+    __m128d out2 = f.Y2;
+    auto maskedStep = [&](int32_t t)
+    {
+        const bool firstActive = t < n;
+        const bool secondActive = t >= 2 && t - 2 < n;
+        const __m128d mask = _mm_castsi128_pd(
+            _mm_set_epi64x(secondActive ? int64_t{-1} : 0, firstActive ? int64_t{-1} : 0));
+        const __m128d in = _mm_unpacklo_pd(_mm_set_sd(firstActive ? double(x[t]) : 0.0), out2);
+        const __m128d out = f.Output(in);
+        f.Advance(in, out, mask);
+        if (firstActive)
+            between[t] = static_cast<float>(_mm_cvtsd_f64(out));
+        if (secondActive)
+            x[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
+        out2 = out1;
+        out1 = out;
+    };
+    // Samples before this one have been through the step.
+    int32_t stepped0 = 0;
+    int32_t t = 0;
+    for (; t < 2 && t < n + 2; ++t)
+        maskedStep(t);
+    if (t < n)
+    {
+        // Both lanes have samples: the history holds the outputs of the two
+        // steps before; the state in locals of this loop, so in registers.
+        // The step takes sample t - 2, which the first lane gave two steps
+        // before (its oldest output in the history), so that it need not
+        // wait for this step's output.
+        tFilterLanes g = f;
+        TStep gs = s;
+        for (; t < n; ++t)
+        {
+            if constexpr (Stepping)
+                stepped[t - 2] = gs(static_cast<float>(_mm_cvtsd_f64(g.Y2)));
+            const __m128d in = _mm_unpacklo_pd(_mm_set_sd(double(x[t])), g.Y2);
+            const __m128d out = g.Output(in);
+            g.Advance(in, out);
+            between[t] = static_cast<float>(_mm_cvtsd_f64(out));
+            x[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
+        }
+        f = g;
+        s = gs;
+        out1 = f.Y1;
+        out2 = f.Y2;
+        stepped0 = n - 2;
+    }
+    for (; t < n + 2; ++t)
+        maskedStep(t);
+    f.Store(first, false);
+    f.Store(second, true);
+    if constexpr (Stepping)
+    {
+        for (int32_t i = stepped0; i < n; ++i)
+            stepped[i] = s(between[i]);
+        step = s;
+    }
+}
 
 } // namespace quillorn

@@ -65,23 +65,7 @@ void tLimiter::ProcessIn(float* x, int32_t n, float inputGain) noexcept
     const __m128 clipLevel = _mm_set1_ps(FClipLevel);
     const __m128 knee = _mm_set1_ps(0.8f);
 
-    const double rate = double(FSampleRate);
-    const double release = double(FReleaseTime);
-    // The smoother's coefficients as ProcessSymmetric widens them.
-    const double b0 = FFilter.B0();
-    const double b1 = FFilter.B1();
-    const double a1 = FFilter.A1();
-    const double a2 = FFilter.A2();
-    float gain = FGain;
-    // The smoother's history widened as ProcessSymmetric widens it: exact,
-    // and one to one on the values it can hold (results of arithmetic, never
-    // a signalling NaN), so comparing the doubles' bits compares the floats'.
-    double x1 = FFilter.X1();
-    double x2 = FFilter.X2();
-    double y1 = FFilter.Y1();
-    double y2 = FFilter.Y2();
-    bool settled = FSettled;
-    uint32_t settledInput = FSettledInput;
+    tStep<Linear, Smoothing> step(*this, inputGain);
 
     for (int32_t start = 0; start < n; start += Chunk)
     {
@@ -106,58 +90,7 @@ void tLimiter::ProcessIn(float* x, int32_t n, float inputGain) noexcept
         }
 
         for (i = 0; i < m; ++i)
-        {
-            const float target = gains[i];
-            if (target == gain)
-            {
-            }
-            else if (double(target) + 1e-6 < gain)
-                gain = target;
-            else if (double(target) - 1e-6 > gain)
-            {
-                const float diff = target - gain;
-                const int32_t steps = RoundToInt32(rate * double(diff) * release);
-                if (steps == 0)
-                    gain = target;
-                else if (Linear)
-                    gain = static_cast<float>(double(gain) + double(diff) / steps);
-                else
-                {
-                    const double lnGain = std::log(double(gain));
-                    gain = static_cast<float>(
-                        std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
-                }
-            }
-            float g = gain;
-            if (Smoothing)
-            {
-                const float in = gain - 1.0f;
-                const uint32_t inBits = std::bit_cast<uint32_t>(in);
-                float smoothed;
-                if (settled && inBits == settledInput)
-                    smoothed = static_cast<float>(y1);
-                else
-                {
-                    const double wide = in;
-                    smoothed = static_cast<float>(b0 * wide + b1 * x1 + b0 * x2 - a1 * y1 -
-                                                  a2 * y2 - tFilter::OutputOffset);
-                    const double out = smoothed;
-                    const uint64_t x1Bits = std::bit_cast<uint64_t>(x1);
-                    const uint64_t y1Bits = std::bit_cast<uint64_t>(y1);
-                    settled = std::bit_cast<uint64_t>(wide) == x1Bits &&
-                              x1Bits == std::bit_cast<uint64_t>(x2) &&
-                              std::bit_cast<uint64_t>(out) == y1Bits &&
-                              y1Bits == std::bit_cast<uint64_t>(y2);
-                    settledInput = inBits;
-                    y2 = y1;
-                    y1 = out;
-                    x2 = x1;
-                    x1 = wide;
-                }
-                g = smoothed + 1.0f;
-            }
-            gains[i] = g;
-        }
+            gains[i] = step.Gain(gains[i]);
 
         for (i = 0; m - i >= 4; i += 4)
         {
@@ -170,22 +103,18 @@ void tLimiter::ProcessIn(float* x, int32_t n, float inputGain) noexcept
             if (over != 0)
                 for (int32_t lane = 0; lane < 4; ++lane)
                     if ((over >> lane) & 1)
-                        v[i + lane] = ClipCurve(v[i + lane]);
+                        v[i + lane] = ClipCurve(v[i + lane], FClipLevel);
         }
         for (; i < m; ++i)
         {
             float y = v[i] * gains[i];
             if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-                y = ClipCurve(y);
+                y = ClipCurve(y, FClipLevel);
             v[i] = y;
         }
     }
 
-    FGain = gain;
-    FFilter.SetHistory(static_cast<float>(x1), static_cast<float>(x2), static_cast<float>(y1),
-                       static_cast<float>(y2));
-    FSettled = settled;
-    FSettledInput = settledInput;
+    step.StoreTo(*this);
 }
 
 } // namespace quillorn

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <xmmintrin.h>
+
 namespace quillorn
 {
 
@@ -39,6 +41,14 @@ public:
     // samples at a time, only the gain's recursion and the smoother one
     // sample at a time.
     void Process(float* x, int32_t n, float inputGain) noexcept;
+    // [audio] Runs body(step) once, where each call step(x) gives the result
+    // of Process(inputGain * x) with the same bits and state changes as the
+    // block form (and Process(float)) give; the state is held in the step
+    // for the duration and stored back at the end. For a caller's loop that
+    // limits a signal as it forms it, so that the limiter's recursion
+    // overlaps the caller's. step is a tStep of this limiter's kind of
+    // release and smoothing.
+    template <class Body> void Run(float inputGain, Body&& body) noexcept;
     // [audio] A gain that is NaN or infinite goes back to 1.0 and a smoother
     // history that is not finite is cleared; finite state stays as it is.
     void ResetIfNotFinite() noexcept
@@ -54,6 +64,45 @@ public:
     int32_t SampleRate() const noexcept { return FSampleRate; }
     const tFilter& Smoother() const noexcept { return FFilter; }
 
+    // The per-sample recursion of the limiter with its state and settings
+    // in one value, for a loop that keeps them in registers. Gain(target)
+    // takes the gain's drop or recovery toward target and returns the gain
+    // after the smoother; operator()(x) is a whole sample of
+    // Process(inputGain * x).
+    template <bool Linear, bool Smoothing> class tStep
+    {
+    public:
+        tStep(const tLimiter& limiter, float inputGain) noexcept;
+        float Gain(float target) noexcept;
+        float operator()(float x) noexcept;
+        void StoreTo(tLimiter& limiter) const noexcept;
+
+    private:
+        float FInputGain;
+        float FThreshold;
+        float FClipLevel;
+        bool FSoftClip;
+        double FRate;
+        double FRelease;
+        // rate x release time, and whether that product and rate x diff
+        // are exact (a float times an integer of at most 29 bits), so that
+        // diff x (rate x release) rounds the same real number as
+        // (rate x diff) x release does, with one multiplication less on the
+        // release's critical path.
+        double FStepScale;
+        bool FExactScale;
+        // The smoother's coefficients as ProcessSymmetric widens them.
+        double FB0, FB1, FA1, FA2;
+        float FGain;
+        // The smoother's history widened as ProcessSymmetric widens it:
+        // exact, and one to one on the values it can hold (results of
+        // arithmetic, never a signalling NaN), so comparing the doubles'
+        // bits compares the floats'.
+        double FX1, FX2, FY1, FY2;
+        bool FSettled;
+        uint32_t FSettledInput;
+    };
+
 private:
     void ConfigureSmoother() noexcept;
     // The steps of Process: the gain a sample of this magnitude asks for;
@@ -62,7 +111,10 @@ private:
     float TargetOf(float magnitude) const noexcept;
     void StepGain(float target) noexcept;
     float AppliedGain() noexcept;
-    float ClipCurve(float y) const noexcept;
+    static float ClipCurve(float y, float clipLevel) noexcept;
+    // RoundToInt32(r) as a double, without the trip through an integer
+    // register on the release's critical path.
+    static double StepsOf(double r) noexcept;
     // The block form for one kind of release and smoothing.
     template <bool Linear, bool Smoothing>
     void ProcessIn(float* x, int32_t n, float inputGain) noexcept;
@@ -144,12 +196,12 @@ inline float tLimiter::AppliedGain() noexcept
     return smoothed + 1.0f;
 }
 
-inline float tLimiter::ClipCurve(float y) const noexcept
+inline float tLimiter::ClipCurve(float y, float clipLevel) noexcept
 {
     // clipLevel * tanh(1.3732654 * y / clipLevel): tanh(1.3732654 * 0.8) =
     // 0.8, so the curve meets the straight line at 0.8 x clipLevel.
-    const double e = std::exp(2.7465308 * double(y) / double(FClipLevel));
-    return static_cast<float>(-double(FClipLevel) * (2.0 / (e + 1.0) - 1.0));
+    const double e = std::exp(2.7465308 * double(y) / double(clipLevel));
+    return static_cast<float>(-double(clipLevel) * (2.0 / (e + 1.0) - 1.0));
 }
 
 inline float tLimiter::Process(float x) noexcept
@@ -157,8 +209,131 @@ inline float tLimiter::Process(float x) noexcept
     StepGain(TargetOf(std::fabs(x)));
     float y = x * AppliedGain();
     if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-        y = ClipCurve(y);
+        y = ClipCurve(y, FClipLevel);
     return y;
+}
+
+inline double tLimiter::StepsOf(double r) noexcept
+{
+    // Inside the 32-bit range (so |r| < 2^51) r + 1.5 x 2^52 lies where
+    // doubles are one apart: the sum rounds r to an integer, under
+    // round-to-nearest halves to even as RoundToInt32 rounds, and taking the
+    // constant off again is exact.
+    constexpr double Shift = 0x1.8p52;
+    if (r > -2147483648.5 && r < 2147483647.5)
+        return (r + Shift) - Shift;
+    return double(RoundToInt32(r));
+}
+
+template <bool Linear, bool Smoothing>
+inline tLimiter::tStep<Linear, Smoothing>::tStep(const tLimiter& limiter, float inputGain) noexcept
+    : FInputGain(inputGain), FThreshold(limiter.FThreshold), FClipLevel(limiter.FClipLevel),
+      FSoftClip(limiter.FSoftClip), FRate(double(limiter.FSampleRate)),
+      FRelease(double(limiter.FReleaseTime)), FStepScale(FRate * FRelease),
+      FExactScale(std::fabs(FRate) <= 0x1p29), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
+      FA1(limiter.FFilter.A1()), FA2(limiter.FFilter.A2()), FGain(limiter.FGain),
+      FX1(limiter.FFilter.X1()), FX2(limiter.FFilter.X2()), FY1(limiter.FFilter.Y1()),
+      FY2(limiter.FFilter.Y2()), FSettled(limiter.FSettled), FSettledInput(limiter.FSettledInput)
+{
+}
+
+template <bool Linear, bool Smoothing>
+inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
+{
+    // StepGain and AppliedGain with the state in this value.
+    float gain = FGain;
+    if (target == gain)
+    {
+    }
+    else if (double(target) + 1e-6 < gain)
+        gain = target;
+    else if (double(target) - 1e-6 > gain)
+    {
+        const float diff = target - gain;
+        const double steps =
+            StepsOf(FExactScale ? double(diff) * FStepScale : FRate * double(diff) * FRelease);
+        if (steps == 0.0)
+            gain = target;
+        else if (Linear)
+            gain = static_cast<float>(double(gain) + double(diff) / steps);
+        else
+        {
+            const double lnGain = std::log(double(gain));
+            gain =
+                static_cast<float>(std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
+        }
+    }
+    FGain = gain;
+    if (!Smoothing)
+        return gain;
+    const float in = gain - 1.0f;
+    const uint32_t inBits = std::bit_cast<uint32_t>(in);
+    if (FSettled && inBits == FSettledInput)
+        return static_cast<float>(FY1) + 1.0f;
+    const double wide = in;
+    const float smoothed = static_cast<float>(FB0 * wide + FB1 * FX1 + FB0 * FX2 - FA1 * FY1 -
+                                              FA2 * FY2 - tFilter::OutputOffset);
+    const double out = smoothed;
+    const uint64_t x1Bits = std::bit_cast<uint64_t>(FX1);
+    const uint64_t y1Bits = std::bit_cast<uint64_t>(FY1);
+    FSettled = std::bit_cast<uint64_t>(wide) == x1Bits && x1Bits == std::bit_cast<uint64_t>(FX2) &&
+               std::bit_cast<uint64_t>(out) == y1Bits && y1Bits == std::bit_cast<uint64_t>(FY2);
+    FSettledInput = inBits;
+    FY2 = FY1;
+    FY1 = out;
+    FX2 = FX1;
+    FX1 = wide;
+    return smoothed + 1.0f;
+}
+
+template <bool Linear, bool Smoothing>
+inline float tLimiter::tStep<Linear, Smoothing>::operator()(float x) noexcept
+{
+    // The target with both arms formed, as the block form forms them, so
+    // that no branch follows the signal's level.
+    const float scaled = FInputGain * x;
+    const __m128 magnitude = _mm_set_ss(std::fabs(scaled));
+    const __m128 threshold = _mm_set_ss(FThreshold);
+    const __m128 above = _mm_cmpgt_ss(magnitude, threshold);
+    const __m128 limited = _mm_div_ss(threshold, magnitude);
+    const float target = _mm_cvtss_f32(
+        _mm_or_ps(_mm_and_ps(above, limited), _mm_andnot_ps(above, _mm_set_ss(1.0f))));
+    float y = scaled * Gain(target);
+    if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
+        y = ClipCurve(y, FClipLevel);
+    return y;
+}
+
+template <bool Linear, bool Smoothing>
+inline void tLimiter::tStep<Linear, Smoothing>::StoreTo(tLimiter& limiter) const noexcept
+{
+    limiter.FGain = FGain;
+    if (!Smoothing)
+        return;
+    limiter.FFilter.SetHistory(static_cast<float>(FX1), static_cast<float>(FX2),
+                               static_cast<float>(FY1), static_cast<float>(FY2));
+    limiter.FSettled = FSettled;
+    limiter.FSettledInput = FSettledInput;
+}
+
+template <class Body> void tLimiter::Run(float inputGain, Body&& body) noexcept
+{
+    auto run = [this, &body](auto step)
+    {
+        body(step);
+        step.StoreTo(*this);
+    };
+    if (FSmoothing)
+    {
+        if (FLinearRelease)
+            run(tStep<true, true>(*this, inputGain));
+        else
+            run(tStep<false, true>(*this, inputGain));
+    }
+    else if (FLinearRelease)
+        run(tStep<true, false>(*this, inputGain));
+    else
+        run(tStep<false, false>(*this, inputGain));
 }
 
 } // namespace quillorn

@@ -100,6 +100,14 @@ public:
     // is taken as pdAsParameters. [any]
     void SetPitchDetector(int32_t detector) noexcept;
     TPitchDetector PitchDetector() const noexcept;
+    // [any] Whether the vocoder limiter may run inside the input filters'
+    // pass (the default, which lets the recursions overlap) or runs as a
+    // pass of its own after them: the same bits either way, the second kept
+    // as the reference. Read once per block.
+    void SetLimiterInFilterPass(bool on) noexcept
+    {
+        FLimiterInFilterPass.store(on, std::memory_order_relaxed);
+    }
 
     // The editor link (TEffectLink), on the editor's thread. [ui]
     void ParamFromEditor(TEditorLink* editor, int32_t index) override;
@@ -161,11 +169,15 @@ public:
 
 private:
     // The stages of ProcessBlock.
-    void AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap);
+    // highPassed holds the high-passed input, which the robust detector
+    // frames.
+    void AnalyseFrames(tSmartBuffer& block, const tSmartBuffer& highPassed,
+                       const tBlockSnapshot& snap);
     void SmoothLevels(const tBlockSnapshot& snap) noexcept;
     void TrackZeroCrossings(const tSmartBuffer& block, const tBlockSnapshot& snap) noexcept;
     // The oscillators over the block's n samples into out.
     void SynthesiseOscillators(float* out, int32_t n) noexcept;
+    // VocoderInput holds the high-passed input through the vocoder limiter.
     void MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap);
     void RunOutputStage(float* x, int32_t n) noexcept;
     void CarryOver() noexcept;
@@ -200,6 +212,7 @@ private:
     tFilter FInputLowPass;
     tFilter FInputHighPass;
     tLimiter FVocoderLimiter;
+    std::atomic<bool> FLimiterInFilterPass{true};
     tOutputChain FOutputChain;
     int32_t FRateFactor = 1;
     int32_t FBlockLength = 2458;

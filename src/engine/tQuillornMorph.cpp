@@ -28,8 +28,6 @@ template <class T> bool SameBits(T x, T y) noexcept
 void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
 {
     const int32_t n = block.Length();
-    FVocoderLimiter.Process(FVocoderInput.Left(), n, 2.0f);
-
     const int32_t S = FSynthChannel.FrameSize();
     const int32_t half = S / 2;
     const float blend = snap.Blend;

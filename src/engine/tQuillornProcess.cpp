@@ -3,6 +3,7 @@
 
 #include "dsp/FrequencyAnalysis.h"
 #include "dsp/tFilterLanes.h"
+#include "dsp/tLimiter.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
 #include "platform/core/Rounding.h"
@@ -86,8 +87,30 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // 2. Input filtering.
         // Both filters side by side in one pass, so that their recurrences
         // overlap. The high-passed input is kept for the spectral stage and
-        // for the robust detector's frames.
-        tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
+        // for the robust detector's frames. The spectral stage limits it
+        // first, in the same pass, so that the limiter's recursion overlaps
+        // the filters': on a copy of the limiter that the spectral stage
+        // takes over (so that a block given up on before it leaves the
+        // limiter as it was), while the unlimited signal, which the robust
+        // detector's channel frames (its carried samples are read in later
+        // blocks whichever detector runs), waits in SynthBlock until the
+        // oscillators overwrite it.
+        const bool limitInPass =
+            snap.BlendOn && FLimiterInFilterPass.load(std::memory_order_relaxed);
+        tLimiter limiter = FVocoderLimiter;
+        const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
+        if (limitInPass)
+        {
+            float* unlimited = FSynthBlock.Left();
+            float* limited = FVocoderInput.Left();
+            limiter.Run(2.0f,
+                        [&](auto& limit) {
+                            tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, unlimited,
+                                                  limited, n, limit);
+                        });
+        }
+        else
+            tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
 
         // 3. Frame layout.
         const int32_t V = FAnalysisChannel.Overlap();
@@ -105,7 +128,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         FPointCount = 0;
 
         // 5.-6. Frame analysis.
-        AnalyseFrames(block, snap);
+        AnalyseFrames(block, highPassed, snap);
 
         // 7. Oscillator set-up.
         FOscillators.SetUp(snap);
@@ -123,7 +146,13 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
 
         // 11. Spectral stage.
         if (snap.BlendOn)
+        {
+            if (limitInPass)
+                FVocoderLimiter = limiter;
+            else
+                FVocoderLimiter.Process(FVocoderInput.Left(), n, 2.0f);
             MorphSpectrum(block, snap);
+        }
 
         // 12. Swept filter, high-pass, gain and limiter.
         FOutputChain.SetUp(SampleRate, snap);
@@ -152,7 +181,8 @@ void tQuillorn::ResetNonFiniteState() noexcept
     FOscillators.ResetIfNotFinite();
 }
 
-void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
+void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tSmartBuffer& highPassed,
+                              const tBlockSnapshot& snap)
 {
     const int32_t S = FAnalysisChannel.FrameSize();
     const int32_t V = FAnalysisChannel.Overlap();
@@ -167,9 +197,9 @@ void tQuillorn::AnalyseFrames(tSmartBuffer& block, const tBlockSnapshot& snap)
         // The robust detector's frames are only assembled while it listens;
         // otherwise its channel just keeps its carried samples up to date.
         if (snap.RobustDetector)
-            FRobustChannel.LoadFrame(FCalculator, f, FVocoderInput, true);
+            FRobustChannel.LoadFrame(FCalculator, f, highPassed, true);
         else
-            FRobustChannel.CarryFrame(FCalculator, f, FVocoderInput);
+            FRobustChannel.CarryFrame(FCalculator, f, highPassed);
         float* data = FAnalysisChannel.Data().Left();
         float p = carriedPeriod;
 

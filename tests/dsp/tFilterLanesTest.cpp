@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,64 @@ TEST(tFilterLanes, CascadeGivesTheBitsOfTheSectionsInTurn)
                 second.ResetIfNotFinite();
                 plainFirst.ResetIfNotFinite();
                 plainSecond.ResetIfNotFinite();
+            }
+        }
+    }
+}
+
+// A step with a recursion of its own, whose output shows the order of the
+// samples it was given.
+struct TRunningSum
+{
+    float Sum = 0.0f;
+    float operator()(float h) noexcept
+    {
+        Sum = 0.75f * Sum + h;
+        return Sum - 0.5f * h;
+    }
+};
+
+TEST(tFilterLanes, CascadeWithAStepGivesTheBitsOfTheStepAfterwards)
+{
+    const int32_t lengths[] = {0, 1, 2, 3, 4, 9, 513, 1, 1, 5, 1000, 2, 2000};
+    const std::vector<float> input = Input();
+    for (const uint8_t secondKind : {uint8_t(ftLowPass), uint8_t(ftPeaking)})
+    {
+        SCOPED_TRACE(int(secondKind));
+        tFilter first, second;
+        first.SetParams(44100, ftHighPass, 100.0f, 1.0f, 0.0f);
+        second.SetParams(44100, secondKind, 800.0f, 1.0f, 3.0f);
+        tFilter plainFirst = first, plainSecond = second;
+        TRunningSum step, plainStep;
+        std::vector<float> x = input, between(input.size()), stepped(input.size());
+        std::vector<float> y = input, plainBetween(input.size());
+        size_t at = 0;
+        for (size_t k = 0; at < input.size(); ++k)
+        {
+            const int32_t n =
+                std::min(lengths[k % std::size(lengths)], static_cast<int32_t>(input.size() - at));
+            tFilterLanes::Cascade(first, second, x.data() + at, between.data() + at,
+                                  stepped.data() + at, n, step);
+            tFilterLanes::Cascade(plainFirst, plainSecond, y.data() + at, plainBetween.data() + at,
+                                  n);
+            for (size_t i = at; i < at + static_cast<size_t>(n); ++i)
+            {
+                ASSERT_TRUE(SameBits(between[i], plainBetween[i])) << "sample " << i;
+                ASSERT_TRUE(SameBits(x[i], y[i])) << "sample " << i;
+                ASSERT_TRUE(SameBits(stepped[i], plainStep(plainBetween[i]))) << "sample " << i;
+            }
+            ASSERT_TRUE(SameBits(step.Sum, plainStep.Sum)) << "after sample " << at + n;
+            ASSERT_TRUE(SameHistory(first, plainFirst)) << "after sample " << at + n;
+            ASSERT_TRUE(SameHistory(second, plainSecond)) << "after sample " << at + n;
+            at += static_cast<size_t>(n);
+            if (k % 4 == 3)
+            {
+                first.ResetIfNotFinite();
+                second.ResetIfNotFinite();
+                plainFirst.ResetIfNotFinite();
+                plainSecond.ResetIfNotFinite();
+                if (!std::isfinite(step.Sum))
+                    step.Sum = plainStep.Sum = 0.0f;
             }
         }
     }

@@ -251,7 +251,8 @@ TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
         {0.5f, 0.1f, 60.0f, 0.0f, false},  {0.3f, 0.01f, 0.0f, 0.6f, true},
         {0.6f, 0.05f, 0.0f, 0.0f, false},
     };
-    for (const int32_t rate : {44100, 96000})
+    // A rate beyond 2^29 Hz takes the release's step count the long way.
+    for (const int32_t rate : {44100, 96000, (1 << 29) + 3})
         for (const TSettings& c : settings)
             for (const float inputGain : {1.0f, 2.0f})
                 for (const size_t chunk :
@@ -282,6 +283,64 @@ TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
                         single.ResetIfNotFinite();
                     }
                 }
+}
+
+TEST(tLimiter, ItsStepInACallersLoopGivesTheBitsOfTheBlockForm)
+{
+    std::vector<float> input = AdversarialInput();
+    for (int32_t i = 0; i < 3000; ++i)
+        input.push_back((i & 1 ? -1.0f : 1.0f) * (i % 700 < 350 ? 0.05f : 0.75f));
+    input.push_back(-0.0f);
+    input.push_back(-1e30f);
+    input.insert(input.end(), 500, 0.1f);
+
+    struct TSettings
+    {
+        float Threshold, Release, Cutoff, Clip;
+        bool Linear;
+    };
+    // The vocoder's limiter first; then every kind of release and smoothing,
+    // and a release so long that the step count saturates.
+    const TSettings settings[] = {
+        {0.4f, 0.05f, 100.0f, 0.5f, true}, {0.5f, 0.1f, 60.0f, 0.0f, false},
+        {0.3f, 0.01f, 0.0f, 0.6f, true},   {0.6f, 0.05f, 0.0f, 0.0f, false},
+        {0.4f, 1e6f, 100.0f, 0.5f, true},
+    };
+    const size_t chunks[] = {1, 2, 3, 257, 1000, 4, 0, 5000};
+    for (const int32_t rate : {44100, 96000})
+        for (const TSettings& c : settings)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << rate << " Hz, threshold " << c.Threshold << ", release " << c.Release);
+            tLimiter run(rate, c.Threshold, c.Release, c.Cutoff, c.Clip, c.Linear);
+            tLimiter block(run);
+            std::vector<float> y = input, z = input;
+            size_t start = 0;
+            for (size_t k = 0; start < input.size(); ++k)
+            {
+                const size_t count = std::min(chunks[k % std::size(chunks)], input.size() - start);
+                block.Process(y.data() + start, static_cast<int32_t>(count), 2.0f);
+                run.Run(2.0f,
+                        [&](auto& step)
+                        {
+                            for (size_t n = start; n < start + count; ++n)
+                                z[n] = step(z[n]);
+                        });
+                for (size_t n = start; n < start + count; ++n)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(z[n]), std::bit_cast<uint32_t>(y[n]))
+                        << "sample " << n;
+                ASSERT_EQ(std::bit_cast<uint32_t>(run.Gain()),
+                          std::bit_cast<uint32_t>(block.Gain()));
+                const tFilter& a = run.Smoother();
+                const tFilter& b = block.Smoother();
+                for (auto [p, q] : {std::pair{a.X1(), b.X1()}, std::pair{a.X2(), b.X2()},
+                                    std::pair{a.Y1(), b.Y1()}, std::pair{a.Y2(), b.Y2()}})
+                    ASSERT_EQ(std::bit_cast<uint32_t>(p), std::bit_cast<uint32_t>(q));
+                run.ResetIfNotFinite();
+                block.ResetIfNotFinite();
+                start += count;
+            }
+        }
 }
 
 TEST(tLimiter, SampleRateChangesTheSmootherButNotItsDesign)

@@ -5,6 +5,7 @@
 #include "engine/tMorphBand.h"
 #include "engine/tQuillorn.h"
 #include "engine/tSegmentPeriod.h"
+#include "params/FactoryPresets.h"
 #include "params/ParamIndex.h"
 #include "platform/core/ScopedFloatMode.h"
 #include "platform/ui/TForm.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -120,6 +122,66 @@ TEST(Engine, AHostBlockBeyondThePointTablesIsProcessedInPieces)
     EXPECT_EQ(whole.fx.BlockMode(), bmDirect);
     EXPECT_EQ(x, y);
     EXPECT_GT(Rms(x, static_cast<size_t>(piece), x.size()), 0.01);
+}
+
+// The vocoder limiter inside the input filters' pass against its own pass
+// after them, bit for bit: the spectral stage and the robust detector
+// switched between blocks (so that the limiter rests in some and the robust
+// detector frames the unlimited input in others), blocks of many lengths and
+// one long enough to be processed in pieces, through spikes of 1e30,
+// subnormals and signed zeros.
+TEST(Engine, TheLimiterInTheFilterPassGivesTheBitsOfItsOwnPass)
+{
+    for (const int32_t rate : {44100, 96000})
+    {
+        SCOPED_TRACE(rate);
+        std::vector<int32_t> blocks = {4096, 512, 1, 37, 2458, 3, 4096, 700, 2, 9000, 512, 4096};
+        blocks.insert(blocks.end(), {512, 300, 4096, 5000, 512});
+        if (rate == 44100)
+            blocks.insert(blocks.end(), {1023 * 1280 + 777, 512, 4096});
+        int32_t total = 0;
+        for (const int32_t b : blocks)
+            total += b;
+        ASSERT_GE(total, 30000);
+        std::vector<float> x = HarmonicTone(165.0, rate, total, 0.7);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] *= static_cast<float>(0.6 + 0.4 * std::sin(2.0 * Pi * 0.7 * double(i) / rate));
+        // Places by the part of the stream, the first 30000 samples, that
+        // both rates have.
+        const auto at = [](double part) { return static_cast<size_t>(part * 30000.0); };
+        for (const double t : {0.15, 0.1501, 0.6, 0.95})
+            x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
+        for (size_t i = at(0.3); i < at(0.34); ++i)
+            x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
+                   static_cast<float>(i % 7);
+        for (size_t i = at(0.4); i < at(0.5); ++i)
+            x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+        std::vector<float> y = x;
+
+        BuildFactoryPresets();
+        TFixture fused(rate), separate(rate);
+        for (TFixture* f : {&fused, &separate})
+            f->fx.LoadSettings(FactoryPresetText(3));
+        separate.fx.SetLimiterInFilterPass(false);
+        size_t pos = 0;
+        for (size_t k = 0; k < blocks.size(); ++k)
+        {
+            const float blend = k % 3 == 1 ? 0.0f : 0.8f;
+            const int32_t detector = k % 4 == 3 || k % 5 == 4 ? pdRobust : pdAsParameters;
+            const auto n = static_cast<size_t>(blocks[k]);
+            for (TFixture* f : {&fused, &separate})
+            {
+                f->fx.SetParameter(piVcdrBlend, blend);
+                f->fx.SetPitchDetector(detector);
+            }
+            fused.fx.TransformInPlace(x.data() + pos, blocks[k]);
+            separate.fx.TransformInPlace(y.data() + pos, blocks[k]);
+            ASSERT_EQ(std::memcmp(x.data() + pos, y.data() + pos, n * sizeof(float)), 0)
+                << "block " << k;
+            pos += n;
+        }
+        EXPECT_GT(Rms(x, 0, x.size()), 0.01);
+    }
 }
 
 TEST(Engine, BeforeAnyFormatTheSamplesPassUntouched)
