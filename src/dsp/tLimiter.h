@@ -51,6 +51,25 @@ public:
 
     // [any] The current gain factor, before smoothing.
     float Gain() const noexcept { return FGain; }
+    float Threshold() const noexcept { return FThreshold; }
+    // [any] The limiter at rest: the gain at 1 and the smoother, if any,
+    // settled on the deviation 0. Then a sample x of magnitude at or below the
+    // threshold leaves the state as it is, and Process(x) is
+    // Clip(x * RestingGain()).
+    bool Resting() const noexcept
+    {
+        return FGain == 1.0f && (!FSmoothing || (FSettled && FSettledInput == 0u));
+    }
+    float RestingGain() const noexcept { return FSmoothing ? FFilter.Y1() + 1.0f : FGain; }
+    // [any] The soft clipper's last step: its curve for y where it bends y,
+    // else y itself.
+    float Clip(float y) const noexcept
+    {
+        return FSoftClip && std::fabs(y / FClipLevel) > 0.8f ? ClipCurve(y) : y;
+    }
+    // [any] A magnitude at and below which Clip leaves every sample as it is
+    // (infinity without the clipper).
+    float ClipKnee() const noexcept { return FClipKnee; }
     int32_t SampleRate() const noexcept { return FSampleRate; }
     const tFilter& Smoother() const noexcept { return FFilter; }
 
@@ -73,6 +92,7 @@ private:
     float FReleaseTime;
     float FSmoothingCutoff;
     float FClipLevel;
+    float FClipKnee;
     tFilter FFilter;
     // The smoother sits on a fixed point: its last step, on input bits
     // FSettledInput, left its history as it was, so the same input again
@@ -155,10 +175,7 @@ inline float tLimiter::ClipCurve(float y) const noexcept
 inline float tLimiter::Process(float x) noexcept
 {
     StepGain(TargetOf(std::fabs(x)));
-    float y = x * AppliedGain();
-    if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-        y = ClipCurve(y);
-    return y;
+    return Clip(x * AppliedGain());
 }
 
 } // namespace quillorn

@@ -91,6 +91,16 @@ private:
     template <int32_t Lanes>
     void ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                       int32_t end) noexcept;
+    // The state of ProcessLanes, and its steps with every lane in the
+    // wavefront, in SSE2 and (64-bit builds) in AVX encoding.
+    struct TLaneRun;
+    void MakeDesign(TLaneRun& run, int32_t s) noexcept;
+    template <int32_t Lanes> void SteadyLanes(TLaneRun& run) noexcept;
+    template <int32_t Lanes> void SteadyLanesSse2(TLaneRun& run) noexcept;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    template <int32_t Lanes>
+    __attribute__((target("avx"))) void SteadyLanesAvx(TLaneRun& run) noexcept;
+#endif
 
     std::array<tFilter, 3> FSections;
     tFilter FHighPass;
