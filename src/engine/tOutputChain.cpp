@@ -201,8 +201,9 @@ struct alignas(16) TLaneDesign
 // The steps with every lane in the wavefront: the history itself holds the
 // outputs of the two steps before. The history stays in registers and the
 // coefficients in memory; the limiter takes a short path while it rests.
-// Between two hand-overs of a design (phases 0, 2 and 4 of a ten-sample
-// group) the steps run with one set of coefficients, two at a time.
+// A whole ten-sample group runs straight through, the design handed over at
+// its fixed steps (0, 2 and 4); a partial group at either end runs from one
+// hand-over to the next, two steps at a time.
 template <int32_t Lanes>
 [[gnu::always_inline]] inline void tOutputChain::SteadyLanes(TLaneRun& r) noexcept
 {
@@ -263,42 +264,69 @@ template <int32_t Lanes>
         x[s - Fill] = v;
     };
 
+    auto setLowA = [&]() __attribute__((always_inline))
+    {
+        ca.B0 = _mm_move_sd(ca.B0, r.Design[0]);
+        ca.B1 = _mm_move_sd(ca.B1, r.Design[1]);
+        ca.A1 = _mm_move_sd(ca.A1, r.Design[2]);
+        ca.A2 = _mm_move_sd(ca.A2, r.Design[3]);
+    };
+    auto setHighA = [&]() __attribute__((always_inline))
+    {
+        ca.B0 = _mm_unpacklo_pd(ca.B0, r.Design[0]);
+        ca.B1 = _mm_unpacklo_pd(ca.B1, r.Design[1]);
+        ca.A1 = _mm_unpacklo_pd(ca.A1, r.Design[2]);
+        ca.A2 = _mm_unpacklo_pd(ca.A2, r.Design[3]);
+    };
+    auto setLowB = [&]() __attribute__((always_inline))
+    {
+        cb.B0 = _mm_move_sd(cb.B0, r.Design[0]);
+        cb.B1 = _mm_move_sd(cb.B1, r.Design[1]);
+        cb.A1 = _mm_move_sd(cb.A1, r.Design[2]);
+        cb.A2 = _mm_move_sd(cb.A2, r.Design[3]);
+    };
+
     int32_t s = r.T;
     int32_t ph = r.Phase;
     const int32_t end = r.End;
     while (s < end)
     {
+        // A whole group, with the hand-overs at their fixed steps.
+        if (ph == 0 && end - s >= 10)
+        {
+            MakeDesign(r, s);
+            setLowA();
+            step(s);
+            step(s + 1);
+            if constexpr (Lanes >= 3)
+                setHighA();
+            step(s + 2);
+            step(s + 3);
+            if constexpr (Lanes == 4)
+                setLowB();
+            for (int32_t k = 4; k < 10; ++k)
+                step(s + k);
+            s += 10;
+            continue;
+        }
         // The hand-over due at this phase, and the steps to the next one.
         int32_t n = 10 - ph;
         if (ph == 0)
         {
             MakeDesign(r, s);
-            ca.B0 = _mm_move_sd(ca.B0, r.Design[0]);
-            ca.B1 = _mm_move_sd(ca.B1, r.Design[1]);
-            ca.A1 = _mm_move_sd(ca.A1, r.Design[2]);
-            ca.A2 = _mm_move_sd(ca.A2, r.Design[3]);
+            setLowA();
         }
         if constexpr (Lanes >= 3)
         {
             if (ph == Delay)
-            {
-                ca.B0 = _mm_unpacklo_pd(ca.B0, r.Design[0]);
-                ca.B1 = _mm_unpacklo_pd(ca.B1, r.Design[1]);
-                ca.A1 = _mm_unpacklo_pd(ca.A1, r.Design[2]);
-                ca.A2 = _mm_unpacklo_pd(ca.A2, r.Design[3]);
-            }
+                setHighA();
             if (ph < Delay)
                 n = Delay - ph;
         }
         if constexpr (Lanes == 4)
         {
             if (ph == 2 * Delay)
-            {
-                cb.B0 = _mm_move_sd(cb.B0, r.Design[0]);
-                cb.B1 = _mm_move_sd(cb.B1, r.Design[1]);
-                cb.A1 = _mm_move_sd(cb.A1, r.Design[2]);
-                cb.A2 = _mm_move_sd(cb.A2, r.Design[3]);
-            }
+                setLowB();
             if (ph >= Delay && ph < 2 * Delay)
                 n = 2 * Delay - ph;
         }
