@@ -1,8 +1,10 @@
 #pragma once
-// The instruction sets the frequency-domain routines may run on, chosen once
-// at run time from what the processor offers. Every kernel performs the very
-// operations of the scalar code in the same order, lane by lane, so all of
-// them give identical bits; tests pin each one in turn to check that.
+// The instruction sets the frequency-domain routines (and the other vector
+// paths that follow the same choice) may run on, chosen once at run time from
+// what the processor offers. Every kernel
+// performs the very operations of the scalar code in the same order, lane by
+// lane, so all of them give identical bits; tests pin each one in turn to
+// check that.
 
 #include <cstdint>
 

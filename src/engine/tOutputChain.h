@@ -18,7 +18,8 @@
 // another), each section two samples behind the one before it, every lane
 // doing exactly the arithmetic of tFilter::Process in the same order, so the
 // output is the same to the bit as ProcessScalar's, which runs each sample
-// through each stage's own Process.
+// through each stage's own Process. In 64-bit builds the steps run in AVX
+// encoding (the same operations) when the frequency kernel in use is AVX.
 //
 // A value type like tFilter: its state is the sections', the high-pass's
 // and the limiter's, and the pitch frequency last taken from a positive
