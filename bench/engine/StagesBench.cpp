@@ -77,7 +77,8 @@ void OutputChainBench(benchmark::State& state)
     s.FilterFollow = 0.6f;
     s.FilterQ = 6.0f;
     s.FilterGainDb = -3.0f;
-    s.OutputGain = 1.2f;
+    // Loud enough for the limiter to work, or quiet enough for it to rest.
+    s.OutputGain = state.range(1) != 0 ? 1.2f : 0.2f;
     tOutputChain chain(44100);
     chain.SetSampleRate(44100);
     chain.SetUp(44100, s);
@@ -97,6 +98,6 @@ void OutputChainBench(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Hop);
 }
-BENCHMARK(OutputChainBench)->ArgName("sections")->DenseRange(1, 3);
+BENCHMARK(OutputChainBench)->ArgNames({"sections", "loud"})->ArgsProduct({{1, 2, 3}, {0, 1}});
 
 } // namespace

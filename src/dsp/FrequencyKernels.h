@@ -1,12 +1,13 @@
 #pragma once
-// The instruction sets the frequency-domain routines may run on, chosen once
-// at run time from what the processor offers. Every kernel performs the very
-// operations of the scalar code in the same order, lane by lane, so all of
-// them give identical bits; tests pin each one in turn to check that. (Where
-// a divisor is a power of two and no quotient can come near the doubles'
-// subnormals, a kernel multiplies by the reciprocal, which gives the same
-// double; the period search picks the first of the largest values instead of
-// keeping a running best, which chooses the same lag.)
+// The instruction sets the frequency-domain routines (and the other vector
+// paths that follow the same choice) may run on, chosen once at run time from
+// what the processor offers. Every kernel performs the very operations of the
+// scalar code in the same order, lane by lane, so all of them give identical
+// bits; tests pin each one in turn to check that. (Where a divisor is a power
+// of two and no quotient can come near the doubles' subnormals, a kernel
+// multiplies by the reciprocal, which gives the same double; the period search
+// picks the first of the largest values instead of keeping a running best,
+// which chooses the same lag.)
 
 #include <cstdint>
 

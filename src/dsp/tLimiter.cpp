@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -18,6 +19,15 @@ tLimiter::tLimiter(int32_t sampleRate, float threshold, float releaseTime, float
       FSmoothing(double(smoothingCutoff) > 1e-6), FSoftClip(double(clipLevel) > 1e-6),
       FLinearRelease(linearRelease)
 {
+    // The quotient's rounding is monotonic in y, so every magnitude up to the
+    // largest with |y / clipLevel| <= 0.8 stays below the knee.
+    FClipKnee = std::numeric_limits<float>::infinity();
+    if (FSoftClip)
+    {
+        FClipKnee = 0.8f * FClipLevel;
+        while (FClipKnee > 0.0f && std::fabs(FClipKnee / FClipLevel) > 0.8f)
+            FClipKnee = std::nextafter(FClipKnee, 0.0f);
+    }
     ConfigureSmoother();
 }
 

@@ -61,6 +61,22 @@ public:
 
     // [any] The current gain factor, before smoothing.
     float Gain() const noexcept { return FGain; }
+    float Threshold() const noexcept { return FThreshold; }
+    // [any] The limiter at rest: the gain at 1 and the smoother, if any,
+    // settled on the deviation 0. Then a sample x of magnitude at or below the
+    // threshold leaves the state as it is, and Process(x) is
+    // Clip(x * RestingGain()).
+    bool Resting() const noexcept
+    {
+        return FGain == 1.0f && (!FSmoothing || (FSettled && FSettledInput == 0u));
+    }
+    float RestingGain() const noexcept { return FSmoothing ? FFilter.Y1() + 1.0f : FGain; }
+    // [any] The soft clipper's last step: its curve for y where it bends y,
+    // else y itself.
+    float Clip(float y) const noexcept { return ClipWith(y, FSoftClip, FClipLevel); }
+    // [any] A magnitude at and below which Clip leaves every sample as it is
+    // (infinity without the clipper).
+    float ClipKnee() const noexcept { return FClipKnee; }
     int32_t SampleRate() const noexcept { return FSampleRate; }
     const tFilter& Smoother() const noexcept { return FFilter; }
 
@@ -112,6 +128,11 @@ private:
     void StepGain(float target) noexcept;
     float AppliedGain() noexcept;
     static float ClipCurve(float y, float clipLevel) noexcept;
+    // Clip with the clipper's settings given.
+    static float ClipWith(float y, bool softClip, float clipLevel) noexcept
+    {
+        return softClip && std::fabs(y / clipLevel) > 0.8f ? ClipCurve(y, clipLevel) : y;
+    }
     // RoundToInt32(r) as a double, without the trip through an integer
     // register on the release's critical path.
     static double StepsOf(double r) noexcept;
@@ -125,6 +146,7 @@ private:
     float FReleaseTime;
     float FSmoothingCutoff;
     float FClipLevel;
+    float FClipKnee;
     tFilter FFilter;
     // The smoother sits on a fixed point: its last step, on input bits
     // FSettledInput, left its history as it was, so the same input again
@@ -207,10 +229,7 @@ inline float tLimiter::ClipCurve(float y, float clipLevel) noexcept
 inline float tLimiter::Process(float x) noexcept
 {
     StepGain(TargetOf(std::fabs(x)));
-    float y = x * AppliedGain();
-    if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-        y = ClipCurve(y, FClipLevel);
-    return y;
+    return Clip(x * AppliedGain());
 }
 
 inline double tLimiter::StepsOf(double r) noexcept
@@ -298,10 +317,7 @@ inline float tLimiter::tStep<Linear, Smoothing>::operator()(float x) noexcept
     const __m128 limited = _mm_div_ss(threshold, magnitude);
     const float target = _mm_cvtss_f32(
         _mm_or_ps(_mm_and_ps(above, limited), _mm_andnot_ps(above, _mm_set_ss(1.0f))));
-    float y = scaled * Gain(target);
-    if (FSoftClip && std::fabs(y / FClipLevel) > 0.8f)
-        y = ClipCurve(y, FClipLevel);
-    return y;
+    return ClipWith(scaled * Gain(target), FSoftClip, FClipLevel);
 }
 
 template <bool Linear, bool Smoothing>

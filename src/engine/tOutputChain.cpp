@@ -1,5 +1,6 @@
 #include "engine/tOutputChain.h"
 
+#include "dsp/FrequencyKernels.h"
 #include "dsp/tFilterLanes.h"
 #include "engine/tSegmentPeriod.h"
 
@@ -139,6 +140,244 @@ void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint
         ProcessLanes<2>(x, a, b, begin, end);
 }
 
+struct tOutputChain::TLaneRun
+{
+    float* X;
+    const tControlPoint& From;
+    const tControlPoint& To;
+    const tSegmentPeriod& Period;
+    float Frequency;
+    // Designs are made on this copy of tone 1 and handed to the lanes.
+    tFilter Designer;
+    bool Designed = false;
+    __m128d Design[4] = {};
+    tLimiter Limiter;
+    // Lanes 0 and 1 in A, 2 and 3 in B.
+    tFilterLanes A{};
+    tFilterLanes B{};
+    // The next step and its phase t mod 10, and the step to stop at.
+    int32_t T;
+    int32_t Phase;
+    int32_t End;
+};
+
+inline void tOutputChain::MakeDesign(TLaneRun& r, int32_t s) noexcept
+{
+    r.Designer.SetParams(FSampleRate, ftLowPass, CutoffAt(s, r.From, r.To, r.Period, r.Frequency),
+                         FQ, FGainDb, FDesignGain);
+    r.Design[0] = _mm_set_sd(double(r.Designer.B0()));
+    r.Design[1] = _mm_set_sd(double(r.Designer.B1()));
+    r.Design[2] = _mm_set_sd(double(r.Designer.A1()));
+    r.Design[3] = _mm_set_sd(double(r.Designer.A2()));
+    r.Designed = true;
+}
+
+namespace
+{
+
+// One register's coefficients, read by the steps as memory operands: the
+// history needs the registers.
+struct alignas(16) TLaneDesign
+{
+    __m128d B0, B1, A1, A2;
+};
+
+// Both lanes' outputs as tFilterLanes::Output forms them, also as singles.
+[[gnu::always_inline]] inline __m128d LaneOutput(const TLaneDesign& c, __m128d in, __m128d x1,
+                                                 __m128d x2, __m128d y1, __m128d y2,
+                                                 __m128& single) noexcept
+{
+    __m128d y = _mm_add_pd(_mm_mul_pd(c.B0, in), _mm_mul_pd(c.B1, x1));
+    y = _mm_add_pd(y, _mm_mul_pd(c.B0, x2));
+    y = _mm_sub_pd(y, _mm_mul_pd(c.A1, y1));
+    y = _mm_sub_pd(y, _mm_mul_pd(c.A2, y2));
+    y = _mm_sub_pd(y, _mm_set1_pd(tFilter::OutputOffset));
+    single = _mm_cvtpd_ps(y);
+    return _mm_cvtps_pd(single);
+}
+
+} // namespace
+
+// The steps with every lane in the wavefront: the history itself holds the
+// outputs of the two steps before. The history stays in registers and the
+// coefficients in memory; the limiter takes a short path while it rests.
+// A whole ten-sample group runs straight through, the design handed over at
+// its fixed steps (0, 2 and 4); a partial group at either end runs from one
+// hand-over to the next, two steps at a time.
+template <int32_t Lanes>
+[[gnu::always_inline]] inline void tOutputChain::SteadyLanes(TLaneRun& r) noexcept
+{
+    constexpr int32_t Delay = 2;
+    constexpr int32_t Fill = Delay * (Lanes - 1);
+    TLaneDesign ca{r.A.B0, r.A.B1, r.A.A1, r.A.A2};
+    TLaneDesign cb{r.B.B0, r.B.B1, r.B.A1, r.B.A2};
+    __m128d x1a = r.A.X1, x2a = r.A.X2, y1a = r.A.Y1, y2a = r.A.Y2;
+    __m128d x1b = r.B.X1, x2b = r.B.X2, y1b = r.B.Y1, y2b = r.B.Y2;
+    float* const x = r.X;
+    const float gain = FGain;
+    tLimiter& limiter = r.Limiter;
+    const float knee = limiter.ClipKnee();
+    // Magnitudes up to bound take the short path (none while the limiter
+    // does not rest).
+    float bound = limiter.Resting() ? limiter.Threshold() : -1.0f;
+    float resting = limiter.RestingGain();
+
+    auto step = [&](int32_t s) __attribute__((always_inline))
+    {
+        const __m128d inA = _mm_cvtss_sd(_mm_unpacklo_pd(y2a, y2a), _mm_load_ss(x + s));
+        __m128 singleA;
+        const __m128d outA = LaneOutput(ca, inA, x1a, x2a, y1a, y2a, singleA);
+        float last;
+        if constexpr (Lanes >= 3)
+        {
+            const __m128d inB = _mm_shuffle_pd(y2a, y2b, 1);
+            __m128 singleB;
+            const __m128d outB = LaneOutput(cb, inB, x1b, x2b, y1b, y2b, singleB);
+            x2b = x1b;
+            x1b = inB;
+            y2b = y1b;
+            y1b = outB;
+            if constexpr (Lanes == 3)
+                last = _mm_cvtss_f32(singleB);
+            else
+                last = _mm_cvtss_f32(_mm_shuffle_ps(singleB, singleB, 1));
+        }
+        else
+            last = _mm_cvtss_f32(_mm_shuffle_ps(singleA, singleA, 1));
+        x2a = x1a;
+        x1a = inA;
+        y2a = y1a;
+        y1a = outA;
+        float v = gain * last;
+        if (std::fabs(v) <= bound)
+        {
+            v *= resting;
+            if (!(std::fabs(v) <= knee))
+                v = limiter.Clip(v);
+        }
+        else
+        {
+            v = limiter.Process(v);
+            bound = limiter.Resting() ? limiter.Threshold() : -1.0f;
+            resting = limiter.RestingGain();
+        }
+        x[s - Fill] = v;
+    };
+
+    auto setLowA = [&]() __attribute__((always_inline))
+    {
+        ca.B0 = _mm_move_sd(ca.B0, r.Design[0]);
+        ca.B1 = _mm_move_sd(ca.B1, r.Design[1]);
+        ca.A1 = _mm_move_sd(ca.A1, r.Design[2]);
+        ca.A2 = _mm_move_sd(ca.A2, r.Design[3]);
+    };
+    auto setHighA = [&]() __attribute__((always_inline))
+    {
+        ca.B0 = _mm_unpacklo_pd(ca.B0, r.Design[0]);
+        ca.B1 = _mm_unpacklo_pd(ca.B1, r.Design[1]);
+        ca.A1 = _mm_unpacklo_pd(ca.A1, r.Design[2]);
+        ca.A2 = _mm_unpacklo_pd(ca.A2, r.Design[3]);
+    };
+    auto setLowB = [&]() __attribute__((always_inline))
+    {
+        cb.B0 = _mm_move_sd(cb.B0, r.Design[0]);
+        cb.B1 = _mm_move_sd(cb.B1, r.Design[1]);
+        cb.A1 = _mm_move_sd(cb.A1, r.Design[2]);
+        cb.A2 = _mm_move_sd(cb.A2, r.Design[3]);
+    };
+
+    int32_t s = r.T;
+    int32_t ph = r.Phase;
+    const int32_t end = r.End;
+    while (s < end)
+    {
+        // A whole group, with the hand-overs at their fixed steps.
+        if (ph == 0 && end - s >= 10)
+        {
+            MakeDesign(r, s);
+            setLowA();
+            step(s);
+            step(s + 1);
+            if constexpr (Lanes >= 3)
+                setHighA();
+            step(s + 2);
+            step(s + 3);
+            if constexpr (Lanes == 4)
+                setLowB();
+            for (int32_t k = 4; k < 10; ++k)
+                step(s + k);
+            s += 10;
+            continue;
+        }
+        // The hand-over due at this phase, and the steps to the next one.
+        int32_t n = 10 - ph;
+        if (ph == 0)
+        {
+            MakeDesign(r, s);
+            setLowA();
+        }
+        if constexpr (Lanes >= 3)
+        {
+            if (ph == Delay)
+                setHighA();
+            if (ph < Delay)
+                n = Delay - ph;
+        }
+        if constexpr (Lanes == 4)
+        {
+            if (ph == 2 * Delay)
+                setLowB();
+            if (ph >= Delay && ph < 2 * Delay)
+                n = 2 * Delay - ph;
+        }
+        if (n > end - s)
+            n = end - s;
+        ph += n;
+        if (ph == 10)
+            ph = 0;
+        const int32_t stop = s + n;
+        for (; stop - s >= 2; s += 2)
+        {
+            step(s);
+            step(s + 1);
+        }
+        if (s < stop)
+            step(s++);
+    }
+
+    r.A.B0 = ca.B0;
+    r.A.B1 = ca.B1;
+    r.A.A1 = ca.A1;
+    r.A.A2 = ca.A2;
+    r.B.B0 = cb.B0;
+    r.B.B1 = cb.B1;
+    r.B.A1 = cb.A1;
+    r.B.A2 = cb.A2;
+    r.A.X1 = x1a;
+    r.A.X2 = x2a;
+    r.A.Y1 = y1a;
+    r.A.Y2 = y2a;
+    r.B.X1 = x1b;
+    r.B.X2 = x2b;
+    r.B.Y1 = y1b;
+    r.B.Y2 = y2b;
+    r.T = s;
+    r.Phase = ph;
+}
+
+template <int32_t Lanes> void tOutputChain::SteadyLanesSse2(TLaneRun& r) noexcept
+{
+    SteadyLanes<Lanes>(r);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <int32_t Lanes>
+__attribute__((target("avx"))) void tOutputChain::SteadyLanesAvx(TLaneRun& r) noexcept
+{
+    SteadyLanes<Lanes>(r);
+}
+#endif
+
 // Lane i runs at step t on sample t - 2i: tone 1 (lane 0) on x[t], each
 // further lane on the output its predecessor made two steps before, the last
 // lane (the high-pass) handing its sample on to the gain and the limiter. Two
@@ -155,61 +394,43 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     constexpr int32_t Fill = Delay * (Lanes - 1);
     if (end <= begin)
         return;
-    const int32_t rate = FSampleRate;
     const float gain = FGain;
-    float freq = FFrequency;
     const tSegmentPeriod period(a, b, true);
-    // Designs are made on this copy of tone 1 and handed to the lanes.
-    tFilter designer(FSections[0]);
-    bool designed = false;
-    __m128d design[4] = {};
-    tLimiter limiter(FLimiter);
+    TLaneRun r{x,  a,        b,  period, FFrequency, FSections[0], false,
+               {}, FLimiter, {}, {},     begin,      begin % 10,   end};
 
-    // Lanes 0 and 1 in A, 2 and 3 in B; an unused fourth lane has no
-    // coefficients and stays at rest.
+    // An unused fourth lane has no coefficients and stays at rest.
     const tFilter idle;
-    tFilterLanes A{};
-    tFilterLanes B{};
     if constexpr (Lanes == 2)
-        A.Load(FSections[0], FHighPass);
+        r.A.Load(FSections[0], FHighPass);
     else if constexpr (Lanes == 3)
     {
-        A.Load(FSections[0], FSections[1]);
-        B.Load(FHighPass, idle);
+        r.A.Load(FSections[0], FSections[1]);
+        r.B.Load(FHighPass, idle);
     }
     else
     {
-        A.Load(FSections[0], FSections[1]);
-        B.Load(FSections[2], FHighPass);
+        r.A.Load(FSections[0], FSections[1]);
+        r.B.Load(FSections[2], FHighPass);
     }
 
-    auto makeDesign = [&](int32_t s)
-    {
-        designer.SetParams(rate, ftLowPass, CutoffAt(s, a, b, period, freq), FQ, FGainDb,
-                           FDesignGain);
-        design[0] = _mm_set_sd(double(designer.B0()));
-        design[1] = _mm_set_sd(double(designer.B1()));
-        design[2] = _mm_set_sd(double(designer.A1()));
-        design[3] = _mm_set_sd(double(designer.A2()));
-        designed = true;
-    };
     // The designs due at step t, whose phase t mod 10 is phase.
     auto handOver = [&](int32_t t, int32_t phase)
     {
         if (phase == 0 && t < end)
         {
-            makeDesign(t);
-            A.SetLow(design);
+            MakeDesign(r, t);
+            r.A.SetLow(r.Design);
         }
         if constexpr (Lanes >= 3)
         {
             if (phase == Delay && t - Delay >= begin && t - Delay < end)
-                A.SetHigh(design);
+                r.A.SetHigh(r.Design);
         }
         if constexpr (Lanes == 4)
         {
             if (phase == 2 * Delay && t - 2 * Delay >= begin && t - 2 * Delay < end)
-                B.SetLow(design);
+                r.B.SetLow(r.Design);
         }
     };
     // The last lane's sample: gain and limiter.
@@ -222,19 +443,19 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
             last = outB;
         else
             last = _mm_unpackhi_pd(outB, outB);
-        x[s] = limiter.Process(gain * static_cast<float>(_mm_cvtsd_f64(last)));
+        x[s] = r.Limiter.Process(gain * static_cast<float>(_mm_cvtsd_f64(last)));
     };
 
     const int32_t stop = end + Fill;
-    int32_t t = begin;
-    int32_t phase = t % 10;
-    auto nextPhase = [&phase]() { phase = phase == 9 ? 0 : phase + 1; };
+    int32_t& t = r.T;
 
     // Outputs of the two steps before, for the steps under a mask.
-    __m128d prevA = A.Y1, prevA2 = A.Y2, prevB = B.Y1, prevB2 = B.Y2;
+    __m128d prevA = r.A.Y1, prevA2 = r.A.Y2, prevB = r.B.Y1, prevB2 = r.B.Y2;
     auto maskedStep = [&]()
     {
-        handOver(t, phase);
+        tFilterLanes& A = r.A;
+        tFilterLanes& B = r.B;
+        handOver(t, r.Phase);
         auto active = [&](int32_t lane)
         {
             const int32_t s = t - Delay * lane;
@@ -259,98 +480,60 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
         prevB = outB;
         if (t - Fill >= begin)
             finish(outA, outB, t - Fill);
-        nextPhase();
+        r.Phase = r.Phase == 9 ? 0 : r.Phase + 1;
+        ++t;
     };
 
-    for (; t < begin + Fill && t < stop; ++t)
+    while (t < begin + Fill && t < stop)
         maskedStep();
-    // Every lane has a sample: the history itself holds the outputs of the
-    // two steps before. The state in locals of this loop alone, so that it
-    // stays in registers.
     if (t < end)
     {
-        tFilterLanes la = A;
-        tFilterLanes lb = B;
-        tLimiter lim = limiter;
-        int32_t ph = phase;
-        for (int32_t s = t; s < end; ++s)
-        {
-            if (ph == 0)
-            {
-                makeDesign(s);
-                la.SetLow(design);
-            }
-            if constexpr (Lanes >= 3)
-            {
-                if (ph == Delay)
-                    la.SetHigh(design);
-            }
-            if constexpr (Lanes == 4)
-            {
-                if (ph == 2 * Delay)
-                    lb.SetLow(design);
-            }
-            const __m128d inA = _mm_unpacklo_pd(_mm_set_sd(double(x[s])), la.Y2);
-            const __m128d outA = la.Output(inA);
-            double last;
-            if constexpr (Lanes >= 3)
-            {
-                const __m128d inB = _mm_shuffle_pd(la.Y2, lb.Y2, 1);
-                const __m128d outB = lb.Output(inB);
-                lb.Advance(inB, outB);
-                last = _mm_cvtsd_f64(Lanes == 3 ? outB : _mm_unpackhi_pd(outB, outB));
-            }
-            else
-                last = _mm_cvtsd_f64(_mm_unpackhi_pd(outA, outA));
-            la.Advance(inA, outA);
-            x[s - Fill] = lim.Process(gain * static_cast<float>(last));
-            ph = ph == 9 ? 0 : ph + 1;
-        }
-        A = la;
-        B = lb;
-        limiter = lim;
-        phase = ph;
-        t = end;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        if (dsp::FrequencyKernel() == dsp::fkAvx)
+            SteadyLanesAvx<Lanes>(r);
+        else
+#endif
+            SteadyLanesSse2<Lanes>(r);
     }
     if (t > begin + Fill)
     {
         // After a step with every lane in it, the lanes that feed others
         // had samples at the two steps before as well.
-        prevA = A.Y1;
-        prevA2 = A.Y2;
-        prevB = B.Y1;
-        prevB2 = B.Y2;
+        prevA = r.A.Y1;
+        prevA2 = r.A.Y2;
+        prevB = r.B.Y1;
+        prevB2 = r.B.Y2;
     }
-    for (; t < stop; ++t)
+    while (t < stop)
         maskedStep();
 
     if constexpr (Lanes == 2)
     {
-        A.Store(FSections[0], false);
-        A.Store(FHighPass, true);
+        r.A.Store(FSections[0], false);
+        r.A.Store(FHighPass, true);
     }
     else if constexpr (Lanes == 3)
     {
-        A.Store(FSections[0], false);
-        A.Store(FSections[1], true);
-        B.Store(FHighPass, false);
+        r.A.Store(FSections[0], false);
+        r.A.Store(FSections[1], true);
+        r.B.Store(FHighPass, false);
     }
     else
     {
-        A.Store(FSections[0], false);
-        A.Store(FSections[1], true);
-        B.Store(FSections[2], false);
-        B.Store(FHighPass, true);
+        r.A.Store(FSections[0], false);
+        r.A.Store(FSections[1], true);
+        r.B.Store(FSections[2], false);
+        r.B.Store(FHighPass, true);
     }
     // As in the scalar chain: every design goes to all three sections.
-    FSections[0].CopyDesign(designer);
-    if (designed)
+    FSections[0].CopyDesign(r.Designer);
+    if (r.Designed)
     {
-        FSections[1].CopyDesign(designer);
-        FSections[2].CopyDesign(designer);
+        FSections[1].CopyDesign(r.Designer);
+        FSections[2].CopyDesign(r.Designer);
     }
-    FLimiter = limiter;
-    FFrequency = freq;
+    FLimiter = r.Limiter;
+    FFrequency = r.Frequency;
 }
 
 void tOutputChain::ResetIfNotFinite() noexcept

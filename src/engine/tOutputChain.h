@@ -18,7 +18,8 @@
 // another), each section two samples behind the one before it, every lane
 // doing exactly the arithmetic of tFilter::Process in the same order, so the
 // output is the same to the bit as ProcessScalar's, which runs each sample
-// through each stage's own Process.
+// through each stage's own Process. In 64-bit builds the steps run in AVX
+// encoding (the same operations) when the frequency kernel in use is AVX.
 //
 // A value type like tFilter: its state is the sections', the high-pass's
 // and the limiter's, and the pitch frequency last taken from a positive
@@ -91,6 +92,16 @@ private:
     template <int32_t Lanes>
     void ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                       int32_t end) noexcept;
+    // The state of ProcessLanes, and its steps with every lane in the
+    // wavefront, in SSE2 and (64-bit builds) in AVX encoding.
+    struct TLaneRun;
+    void MakeDesign(TLaneRun& run, int32_t s) noexcept;
+    template <int32_t Lanes> void SteadyLanes(TLaneRun& run) noexcept;
+    template <int32_t Lanes> void SteadyLanesSse2(TLaneRun& run) noexcept;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    template <int32_t Lanes>
+    __attribute__((target("avx"))) void SteadyLanesAvx(TLaneRun& run) noexcept;
+#endif
 
     std::array<tFilter, 3> FSections;
     tFilter FHighPass;

@@ -37,6 +37,7 @@ public:
         FConstantPeriod = RoundToInt32(FStart + 0.0L * FDelta);
         if (!FConstant)
             FSlope = static_cast<double>(FDelta / FLength);
+        FStartDouble = static_cast<double>(FStart);
     }
 
     // The rounded period at sample s of the segment.
@@ -48,7 +49,7 @@ public:
         // (|a| + |q| + 1) of the extended one. Farther than 2^-40 x that from
         // a half, both round to the same whole number, so only sums near a
         // half need the extended arithmetic.
-        const double a = static_cast<double>(FStart);
+        const double a = FStartDouble;
         const double q = static_cast<double>(s - FFirst) * FSlope;
         const double v = a + q;
         if (std::fabs(v) < 1073741824.0)
@@ -70,6 +71,7 @@ private:
     int32_t FFirst;
     long double FLength;
     double FSlope = 0.0;
+    double FStartDouble = 0.0;
     bool FConstant = false;
     int32_t FConstantPeriod = 0;
 };

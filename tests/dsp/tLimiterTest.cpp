@@ -230,6 +230,50 @@ TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
         }
 }
 
+// The short path a caller may take while the limiter rests: a sample at or
+// below the threshold gives Clip(x * RestingGain()) and leaves the limiter
+// resting, and the clipper leaves every magnitude up to its knee alone.
+TEST(tLimiter, RestingShortcutAndClipKneeKeepEveryBit)
+{
+    const std::vector<float> input = AdversarialInput();
+    for (const float clip : {1.0f, 0.5f, 0.3f, 0.7f, 3.3f})
+    {
+        SCOPED_TRACE(clip);
+        tLimiter limiter(44100, 0.4f, 0.05f, 100.0f, clip, true);
+        int32_t rested = 0;
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            const float x = input[n];
+            const bool shortcut = limiter.Resting() && std::fabs(x) <= limiter.Threshold();
+            const float expected = limiter.Clip(x * limiter.RestingGain());
+            const float y = limiter.Process(x);
+            if (shortcut)
+            {
+                ++rested;
+                ASSERT_EQ(std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(expected))
+                    << "sample " << n;
+                ASSERT_TRUE(limiter.Resting()) << "sample " << n;
+            }
+            if (!std::isfinite(limiter.Gain()) || !std::isfinite(limiter.Smoother().Y1()))
+                limiter.ResetIfNotFinite();
+        }
+        EXPECT_GT(rested, 1000);
+
+        const float knee = limiter.ClipKnee();
+        EXPECT_LE(std::fabs(knee / clip), 0.8f);
+        EXPECT_GT(knee, 0.8f * clip * 0.99999f);
+        for (float v = knee; v > 0.5f * knee; v = std::nextafter(v, 0.0f) - knee * 1e-4f)
+        {
+            ASSERT_EQ(limiter.Clip(v), v) << v;
+            ASSERT_EQ(limiter.Clip(-v), -v) << v;
+        }
+        EXPECT_NE(limiter.Clip(std::nextafter(knee, 2.0f * knee) * 1.0001f),
+                  std::nextafter(knee, 2.0f * knee) * 1.0001f);
+    }
+    const tLimiter unclipped(44100, 0.4f, 0.05f, 100.0f, 0.0f, true);
+    EXPECT_EQ(unclipped.ClipKnee(), std::numeric_limits<float>::infinity());
+}
+
 TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
 {
     // The sample input, with alternating signs and steps between levels, so

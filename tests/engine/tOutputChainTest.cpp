@@ -5,6 +5,7 @@
 #include "engine/tOutputChain.h"
 
 #include "common/Signals.h"
+#include "dsp/FrequencyKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -204,12 +205,7 @@ void ExpectSameState(const tOutputChain& lanes, const tOutputChain& scalar)
     EXPECT_TRUE(same(lanes.Limiter().Smoother(), scalar.Limiter().Smoother()));
 }
 
-// The lanes against the chain one sample at a time, bit for bit: every pole
-// setting, with and without pitch tracking and envelope (a new design at
-// every tenth sample), runs of every length that matters to the wavefront
-// (none, shorter than its fill, around a ten-sample group, long), starting
-// anywhere in a group, on input with 1e30 spikes, subnormals, -0 and a NaN.
-TEST(OutputChain, LanesGiveTheScalarChainsBits)
+void ExpectLanesGiveTheScalarChainsBits()
 {
     const int32_t lengths[] = {0, 1, 2, 3, 9, 10, 11, 513, 5, 7, 4, 6, 8, 12, 13, 37, 1280};
     std::vector<float> signal;
@@ -287,6 +283,27 @@ TEST(OutputChain, LanesGiveTheScalarChainsBits)
             scalar.ResetIfNotFinite();
         }
     }
+}
+
+// The lanes against the chain one sample at a time, bit for bit, in every
+// instruction set the lanes run on: every pole setting, with and without
+// pitch tracking and envelope (a new design at every tenth sample), runs of
+// every length that matters to the wavefront and to its ten-sample groups
+// (none, shorter than its fill, around a group, long), starting anywhere in a
+// group, on input with 1e30 spikes, subnormals, -0 and a NaN, with the
+// limiter at rest, limiting and recovering.
+TEST(OutputChain, LanesGiveTheScalarChainsBits)
+{
+    const dsp::TFrequencyKernel chosen = dsp::FrequencyKernel();
+    for (const dsp::TFrequencyKernel kernel : {dsp::fkSse2, dsp::fkAvx})
+    {
+        if (!dsp::FrequencyKernelAvailable(kernel))
+            continue;
+        SCOPED_TRACE(::testing::Message() << "kernel " << kernel);
+        dsp::UseFrequencyKernel(kernel);
+        ExpectLanesGiveTheScalarChainsBits();
+    }
+    dsp::UseFrequencyKernel(chosen);
 }
 
 TEST(OutputChain, NonFiniteStateIsResetAndFiniteStateKept)
