@@ -4,7 +4,7 @@
 For each preset asked for: bench_engine's TransformBench real-time factor at
 44100 and 96000 Hz (where both builds have bench_engine), the whole
 quillorn render process on about a minute of the example voice (best CPU time
-of several runs, start-up included), its instruction count under callgrind on
+of several runs, the two builds taking turns, start-up included), its instruction count under callgrind on
 the example itself (exact, so it does not move with the machine's load), and
 whether the two renders are the same to the byte (the sample data of the WAV
 files written). Every program runs on one CPU (taskset; QUILLORN_BENCH_CPU,
@@ -84,12 +84,17 @@ def main():
     callgrind = shutil.which("valgrind") is not None
     rows = []
     for preset in PRESETS:
-        times, counts, outputs = [], [], []
-        for i, build in enumerate((BEFORE, AFTER)):
-            out = os.path.join(WORK, "out-%d.wav" % i)
-            times.append(min(cpu_seconds(render(build, long_input, out, preset))
-                             for _ in range(RUNS)))
-            outputs.append(sample_data(out))
+        counts, outputs = [], []
+        builds = (BEFORE, AFTER)
+        outs = [os.path.join(WORK, "out-%d.wav" % i) for i in range(2)]
+        # The two builds take turns, so that the machine's load, which comes
+        # and goes, costs both alike.
+        times = [float("inf")] * 2
+        for _ in range(RUNS):
+            for i, build in enumerate(builds):
+                times[i] = min(times[i], cpu_seconds(render(build, long_input, outs[i], preset)))
+        for i, build in enumerate(builds):
+            outputs.append(sample_data(outs[i]))
             counts.append(instructions(build, preset) if callgrind else None)
         rows.append((preset, times, counts, outputs[0] == outputs[1]))
     engines = [engine(BEFORE), engine(AFTER)]
