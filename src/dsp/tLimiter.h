@@ -126,6 +126,11 @@ private:
     // soft clipper's curve for a sample above the knee.
     float TargetOf(float magnitude) const noexcept;
     void StepGain(float target) noexcept;
+    // The gain after one step of its drop or recovery from gain toward
+    // target (rate and release as doubles, stepScale their product,
+    // exactScale whether the rate is at most 2^29 Hz).
+    static float NextGain(float gain, float target, bool linear, double rate, double release,
+                          double stepScale, bool exactScale) noexcept;
     float AppliedGain() noexcept;
     static float ClipCurve(float y, float clipLevel) noexcept;
     // Clip with the clipper's settings given.
@@ -165,32 +170,41 @@ inline float tLimiter::TargetOf(float magnitude) const noexcept
 
 inline void tLimiter::StepGain(float target) noexcept
 {
+    const double rate = double(FSampleRate);
+    const double release = double(FReleaseTime);
+    FGain = NextGain(FGain, target, FLinearRelease, rate, release, rate * release,
+                     std::fabs(rate) <= 0x1p29);
+}
+
+inline float tLimiter::NextGain(float gain, float target, bool linear, double rate, double release,
+                                double stepScale, bool exactScale) noexcept
+{
     // A gain equal to its target (the limiter at rest) neither drops nor
     // recovers, so the tests below need not run.
-    if (target == FGain)
-    {
-    }
-    else if (double(target) + 1e-6 < FGain)
-        FGain = target;
-    else if (double(target) - 1e-6 > FGain)
+    if (target == gain)
+        return gain;
+    if (double(target) + 1e-6 < gain)
+        return target;
+    if (double(target) - 1e-6 > gain)
     {
         // Steps and increment come from the remaining difference every sample,
         // so the linear ramp runs at an almost constant rate and snaps to the
-        // target once the difference rounds to no step at all.
-        const float diff = target - FGain;
-        const int32_t steps =
-            RoundToInt32(double(FSampleRate) * double(diff) * double(FReleaseTime));
-        if (steps == 0)
-            FGain = target;
-        else if (FLinearRelease)
-            FGain = static_cast<float>(double(FGain) + double(diff) / steps);
-        else
-        {
-            const double lnGain = std::log(double(FGain));
-            FGain =
-                static_cast<float>(std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
-        }
+        // target once the difference rounds to no step at all. The step count
+        // is rate x diff x release rounded: with a rate up to 2^29 Hz both
+        // orders of the products are one rounding of the same exact number,
+        // and diff x (rate x release) keeps one multiplication off the
+        // recursion's path.
+        const float diff = target - gain;
+        const double steps =
+            StepsOf(exactScale ? double(diff) * stepScale : rate * double(diff) * release);
+        if (steps == 0.0)
+            return target;
+        if (linear)
+            return static_cast<float>(double(gain) + double(diff) / steps);
+        const double lnGain = std::log(double(gain));
+        return static_cast<float>(std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
     }
+    return gain;
 }
 
 inline float tLimiter::AppliedGain() noexcept
@@ -260,28 +274,7 @@ template <bool Linear, bool Smoothing>
 inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
 {
     // StepGain and AppliedGain with the state in this value.
-    float gain = FGain;
-    if (target == gain)
-    {
-    }
-    else if (double(target) + 1e-6 < gain)
-        gain = target;
-    else if (double(target) - 1e-6 > gain)
-    {
-        const float diff = target - gain;
-        const double steps =
-            StepsOf(FExactScale ? double(diff) * FStepScale : FRate * double(diff) * FRelease);
-        if (steps == 0.0)
-            gain = target;
-        else if (Linear)
-            gain = static_cast<float>(double(gain) + double(diff) / steps);
-        else
-        {
-            const double lnGain = std::log(double(gain));
-            gain =
-                static_cast<float>(std::exp(lnGain + (std::log(double(target)) - lnGain) / steps));
-        }
-    }
+    const float gain = NextGain(FGain, target, Linear, FRate, FRelease, FStepScale, FExactScale);
     FGain = gain;
     if (!Smoothing)
         return gain;
