@@ -1,6 +1,7 @@
 #include "dsp/tLimiter.h"
 
 #include "platform/core/Rounding.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,10 +21,13 @@ tLimiter::tLimiter(int32_t sampleRate, float threshold, float releaseTime, float
       FLinearRelease(linearRelease)
 {
     // The quotient's rounding is monotonic in y, so every magnitude up to the
-    // largest with |y / clipLevel| <= 0.8 stays below the knee.
+    // largest with |y / clipLevel| <= 0.8 stays below the knee. The quotients
+    // are rounded as the processing rounds them, whatever mode the caller
+    // constructs the limiter in.
     FClipKnee = std::numeric_limits<float>::infinity();
     if (FSoftClip)
     {
+        ScopedFloatMode mode;
         FClipKnee = 0.8f * FClipLevel;
         while (FClipKnee > 0.0f && std::fabs(FClipKnee / FClipLevel) > 0.8f)
             FClipKnee = std::nextafter(FClipKnee, 0.0f);

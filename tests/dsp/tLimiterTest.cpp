@@ -1,4 +1,5 @@
 #include "dsp/tLimiter.h"
+#include "platform/core/ScopedFloatMode.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,27 @@ TEST(tLimiter, RestingShortcutAndClipKneeKeepEveryBit)
     }
     const tLimiter unclipped(44100, 0.4f, 0.05f, 100.0f, 0.0f, true);
     EXPECT_EQ(unclipped.ClipKnee(), std::numeric_limits<float>::infinity());
+}
+
+TEST(tLimiter, ClipKneeDoesNotDependOnTheCallersRounding)
+{
+    // A limiter made while the caller rounds upward or toward zero has the
+    // knee of one made in the library's own mode.
+    const FloatControl saved = ReadFloatControl();
+    for (const uint32_t rounding : {0x4000u, 0x6000u, 0x2000u})
+        for (int i = 1; i < 400; ++i)
+        {
+            const float clip = 0.01f * static_cast<float>(i) + 1e-4f;
+            const tLimiter reference(44100, 0.4f, 0.05f, 100.0f, clip, true);
+            FloatControl mode = saved;
+            mode.Sse = (saved.Sse & ~0x6000u) | rounding;
+            WriteFloatControl(mode);
+            const tLimiter made(44100, 0.4f, 0.05f, 100.0f, clip, true);
+            WriteFloatControl(saved);
+            ASSERT_EQ(std::bit_cast<uint32_t>(made.ClipKnee()),
+                      std::bit_cast<uint32_t>(reference.ClipKnee()))
+                << "clip " << clip << ", rounding " << rounding;
+        }
 }
 
 TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
