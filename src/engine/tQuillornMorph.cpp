@@ -40,6 +40,14 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
     float bandWidth = 0.0f;
     float bandShift = 0.0f;
 
+    // v / half. The frame sizes are powers of two, and dividing by a power of
+    // two gives the same float as multiplying by its reciprocal (both round
+    // the same number), so the division becomes a product where it can.
+    const float halfF = static_cast<float>(half);
+    const bool powerOfTwo = half > 0 && (half & (half - 1)) == 0;
+    const float halfReciprocal = 1.0f / halfF;
+    auto overHalf = [=](float v) { return powerOfTwo ? v * halfReciprocal : v / halfF; };
+
     for (int32_t f = 1; f <= frames; ++f)
     {
         FSynthChannel.LoadFrame(FCalculator, f, FSynthBlock, false);
@@ -80,12 +88,12 @@ void tQuillorn::MorphSpectrum(tSmartBuffer& block, const tBlockSnapshot& snap)
             const float u = 1.0f - r;
             const float env =
                 slidingEnvelope ? envelope.At(i) : BandMagnitude(X, half, i, envelopeWidth);
-            const float g = 1024.0f * drive * env / static_cast<float>(half);
+            const float g = overHalf(1024.0f * drive * env);
             float& re = Y[2 * j];
             float& im = Y[2 * j + 1];
             re = re * u + 1e-20f + g * re * r;
             im = im * u + 1e-20f + g * im * r;
-            const float m = BandMagnitude(Y, half, j, 0) / static_cast<float>(half);
+            const float m = overHalf(BandMagnitude(Y, half, j, 0));
             if (m > 0.3f)
             {
                 const float scale = 0.3f / m;
