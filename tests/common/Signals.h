@@ -1,14 +1,27 @@
 #pragma once
 // Test signals and a reference pitch estimate for them.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace quillorn::testing
 {
 
 constexpr double Pi = 3.14159265358979323846;
+
+// Samples that vector paths must treat as their scalar paths do: huge,
+// subnormal, negative zero, infinite, NaN (the NaN last, so that a test can
+// leave it out).
+inline constexpr std::array<float, 7> SpecialSamples = {1e30f,
+                                                        -1e30f,
+                                                        std::numeric_limits<float>::denorm_min(),
+                                                        -3e-42f,
+                                                        -0.0f,
+                                                        std::numeric_limits<float>::infinity(),
+                                                        std::numeric_limits<float>::quiet_NaN()};
 
 // A harmonic tone: harmonics 1..count with amplitudes 1/h, scaled to peak near
 // amplitude.

@@ -1,4 +1,5 @@
 #include "dsp/FrequencyAnalysis.h"
+#include "common/Signals.h"
 #include "dsp/FrequencyKernels.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(FrequencyAnalysis, ComplexFftMatchesTheNaiveDftBothWays)
     for (int32_t count : {4, 32, 256})
         for (int32_t sign : {1, -1})
         {
-            SCOPED_TRACE(testing::Message() << count << " sign " << sign);
+            SCOPED_TRACE(::testing::Message() << count << " sign " << sign);
             std::vector<float> data = RandomFrame(2 * count, unsigned(count + sign));
             std::vector<TComplex> x(static_cast<size_t>(count));
             for (int32_t m = 0; m < count; ++m)
@@ -109,7 +110,7 @@ TEST(FrequencyAnalysis, TabledTwiddlesGiveBitIdenticalTransforms)
     for (int32_t n : {8, 64, 2048, 4096, 8192})
         for (int32_t sign : {1, -1})
         {
-            SCOPED_TRACE(testing::Message() << n << " sign " << sign);
+            SCOPED_TRACE(::testing::Message() << n << " sign " << sign);
             const std::vector<float> input = RandomFrame(n, unsigned(n) + 3u);
             std::vector<float> tabled = input, recurrent = input;
             RealFFT(tabled.data(), n / 2, sign, true);
@@ -171,13 +172,7 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
         }
         return x;
     };
-    const float specials[] = {1e30f,
-                              -1e30f,
-                              std::numeric_limits<float>::denorm_min(),
-                              -3e-42f,
-                              -0.0f,
-                              std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
+    const auto& specials = testing::SpecialSamples;
     // Bits, with every NaN made the same.
     auto bits = [](const std::vector<float>& x)
     {
@@ -201,8 +196,8 @@ TEST(FrequencyAnalysis, EveryKernelGivesTheSameBits)
                 x.resize(static_cast<size_t>(n) + 2, 0.0f);
                 for (int32_t op = 0; op < 12; ++op)
                 {
-                    SCOPED_TRACE(testing::Message() << "kernel " << kernel << " n " << n << " op "
-                                                    << op << " specials " << adversarial);
+                    SCOPED_TRACE(::testing::Message() << "kernel " << kernel << " n " << n << " op "
+                                                      << op << " specials " << adversarial);
                     const std::vector<float> reference = withKernel(dsp::fkScalar, x, op);
                     const std::vector<float> other = withKernel(kernel, x, op);
                     if (adversarial < 7)

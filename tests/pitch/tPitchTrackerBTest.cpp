@@ -1,4 +1,5 @@
 #include "pitch/tPitchTrackerB.h"
+#include "common/Signals.h"
 
 #include "pitch/PitchTestSignals.h"
 
@@ -158,13 +159,7 @@ TEST(tPitchTrackerB, SetSampleRateResetsOnlyOnANewRate)
 TEST(tPitchTrackerB, ProcessBlockGivesTheBitsOfProcess)
 {
     std::vector<float> voice = pitchtest::HarmonicTone(180.0, 44100.0, 30000, {0.5, 0.3, 0.2}, 0.3);
-    const float specials[] = {1e30f,
-                              -1e30f,
-                              std::numeric_limits<float>::denorm_min(),
-                              -3e-42f,
-                              -0.0f,
-                              std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()};
+    const auto& specials = testing::SpecialSamples;
     // NaNs made the same: which NaN comes out of two is not the point.
     const auto bits = [](float v)
     { return std::isnan(v) ? 0x7fc00000u : std::bit_cast<uint32_t>(v); };
@@ -183,7 +178,7 @@ TEST(tPitchTrackerB, ProcessBlockGivesTheBitsOfProcess)
         {
             const int32_t n =
                 std::min(lengths[k % lengths.size()], static_cast<int32_t>(x.size() - start));
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << "kinds " << kinds << " start " << start << " n " << n);
             for (int32_t i = 0; i < n; ++i)
                 single.Process(x[start + size_t(i)]);
