@@ -13,13 +13,12 @@ default the last one this process may use). Figures are printed, not judged.
 Usage: bench_compare.py BEFORE_DIR AFTER_DIR WORK_DIR EXAMPLE PRESET...
 """
 
-import json
 import os
 import shutil
 import subprocess
 import sys
 
-from bench_process import CPU, cpu_seconds, pinned
+from bench_process import CPU, benchmark_runs, cpu_seconds
 
 BEFORE, AFTER, WORK, EXAMPLE = sys.argv[1:5]
 PRESETS = [int(p) for p in sys.argv[5:]] or [1, 3, 9]
@@ -63,14 +62,9 @@ def engine(build):
     program = os.path.join(build, "bench_engine")
     if not os.access(program, os.X_OK):
         return {}
-    result = subprocess.run(
-        pinned([program, "--benchmark_filter=^TransformBench/", "--benchmark_format=json",
-                "--benchmark_min_time=0.3"]), check=True, capture_output=True, text=True)
-    figures = {}
-    for b in json.loads(result.stdout)["benchmarks"]:
-        args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
-        figures[(int(args["preset"]), int(args["rate"]))] = b["realtime_x"]
-    return figures
+    return {(args["preset"], args["rate"]): run["realtime_x"]
+            for args, run in benchmark_runs(program, "--benchmark_filter=^TransformBench/",
+                                            "--benchmark_min_time=0.3")}
 
 
 def main():

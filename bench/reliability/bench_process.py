@@ -2,6 +2,7 @@
 and bench_compare.py. QUILLORN_BENCH_CPU chooses the CPU (default the last
 one this process may use)."""
 
+import json
 import os
 import subprocess
 import sys
@@ -24,3 +25,16 @@ def cpu_seconds(command):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s\n%s" % (" ".join(command), error))
     return usage.ru_utime + usage.ru_stime
+
+
+def benchmark_runs(program, *options):
+    """The runs a Google Benchmark program reports (JSON, on the benchmarks'
+    CPU) as (arguments, run): arguments are the key:value parts of the run's
+    name as integers, the repetitions' summaries are left out."""
+    result = subprocess.run(pinned([program, "--benchmark_format=json", *options]), check=True,
+                            capture_output=True, text=True)
+    for run in json.loads(result.stdout)["benchmarks"]:
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        parts = (part.split(":") for part in run["name"].split("/")[1:] if ":" in part)
+        yield {key: int(value) for key, value in parts}, run

@@ -28,12 +28,11 @@ three detectors on sung tones of exact pitch.
 Usage: bench_table.py BUILD_DIR WORK_DIR SECONDS
 """
 
-import json
 import os
 import subprocess
 import sys
 
-from bench_process import CPU, cpu_seconds, pinned
+from bench_process import CPU, benchmark_runs, cpu_seconds
 
 BUILD, WORK, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
 RATES = (44100, 96000)
@@ -101,16 +100,13 @@ def lv2(uri, *options):
 
 def engine_bench():
     """realtime_x of bench_engine's TransformBench by (preset, rate)."""
-    result = subprocess.run(
-        pinned([os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^TransformBench/",
-         "--benchmark_format=json", "--benchmark_min_time=0.5"]),
-        check=True, capture_output=True, text=True)
     figures, names = {}, {}
-    for b in json.loads(result.stdout)["benchmarks"]:
-        args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
-        key = (int(args["preset"]), int(args["rate"]))
-        figures[key] = b["realtime_x"]
-        names[key[0]] = b.get("label", "")
+    for args, run in benchmark_runs(os.path.join(BUILD, "bench_engine"),
+                                    "--benchmark_filter=^TransformBench/",
+                                    "--benchmark_min_time=0.5"):
+        key = (args["preset"], args["rate"])
+        figures[key] = run["realtime_x"]
+        names[key[0]] = run.get("label", "")
     return figures, names
 
 
@@ -118,31 +114,21 @@ def detector_bench():
     """realtime_x of bench_engine's DetectorBench by (preset, rate, detector),
     the best of three repetitions: the two detectors are compared, so the
     figures should not move with the machine's load."""
-    result = subprocess.run(
-        pinned([os.path.join(BUILD, "bench_engine"), "--benchmark_filter=^DetectorBench/",
-                "--benchmark_format=json", "--benchmark_min_time=0.3",
-                "--benchmark_repetitions=%d" % RUNS]),
-        check=True, capture_output=True, text=True)
     figures = {}
-    for b in json.loads(result.stdout)["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
-            continue
-        args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
-        key = (int(args["preset"]), int(args["rate"]), int(args["detector"]))
-        figures[key] = max(figures.get(key, 0.0), b["realtime_x"])
+    for args, run in benchmark_runs(os.path.join(BUILD, "bench_engine"),
+                                    "--benchmark_filter=^DetectorBench/",
+                                    "--benchmark_min_time=0.3",
+                                    "--benchmark_repetitions=%d" % RUNS):
+        key = (args["preset"], args["rate"], args["detector"])
+        figures[key] = max(figures.get(key, 0.0), run["realtime_x"])
     return figures
 
 
 def denormal_bench():
     """silence_over_loud of bench_denormal by (preset, rate)."""
-    result = subprocess.run(
-        pinned([os.path.join(BUILD, "bench_denormal"), "--benchmark_format=json",
-                "--benchmark_min_time=0.3"]), check=True, capture_output=True, text=True)
-    figures = {}
-    for b in json.loads(result.stdout)["benchmarks"]:
-        args = dict(part.split(":") for part in b["name"].split("/")[1:] if ":" in part)
-        figures[(int(args["preset"]), int(args["rate"]))] = b["silence_over_loud"]
-    return figures
+    return {(args["preset"], args["rate"]): run["silence_over_loud"]
+            for args, run in benchmark_runs(os.path.join(BUILD, "bench_denormal"),
+                                            "--benchmark_min_time=0.3")}
 
 
 def effect_figures():
