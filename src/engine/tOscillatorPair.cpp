@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace quillorn
 {
@@ -223,46 +224,44 @@ void tOscillatorPair::SetUp(const tBlockSnapshot& snap) noexcept
     FThreshold = snap.Threshold;
 }
 
+namespace
+{
+
+// Runs run with the combination mode as a compile-time constant. An unknown
+// mode combines nothing: the section is silent, but the phases run on.
+template <class Run> inline void WithCombination(uint8_t combination, Run&& run) noexcept
+{
+    switch (combination)
+    {
+    case ocMixer:
+        run(std::integral_constant<uint8_t, ocMixer>{});
+        break;
+    case ocFrequencyModulation:
+        run(std::integral_constant<uint8_t, ocFrequencyModulation>{});
+        break;
+    case ocRingModulation:
+        run(std::integral_constant<uint8_t, ocRingModulation>{});
+        break;
+    default:
+        run(std::integral_constant<uint8_t, 0xFF>{});
+        break;
+    }
+}
+
+} // namespace
+
 void tOscillatorPair::Process(float* out, const tControlPoint& a, const tControlPoint& b,
                               int32_t begin, int32_t end) noexcept
 {
-    switch (FCombination)
-    {
-    case ocMixer:
-        ProcessIn<ocMixer>(out, a, b, begin, end);
-        break;
-    case ocFrequencyModulation:
-        ProcessIn<ocFrequencyModulation>(out, a, b, begin, end);
-        break;
-    case ocRingModulation:
-        ProcessIn<ocRingModulation>(out, a, b, begin, end);
-        break;
-    default:
-        // An unknown mode combines nothing: the section is silent, but the
-        // phases run on.
-        ProcessIn<0xFF>(out, a, b, begin, end);
-        break;
-    }
+    WithCombination(FCombination,
+                    [&](auto mode) { ProcessIn<decltype(mode)::value>(out, a, b, begin, end); });
 }
 
 void tOscillatorPair::ProcessScalar(float* out, const tControlPoint& a, const tControlPoint& b,
                                     int32_t begin, int32_t end) noexcept
 {
-    switch (FCombination)
-    {
-    case ocMixer:
-        ProcessScalarIn<ocMixer>(out, a, b, begin, end);
-        break;
-    case ocFrequencyModulation:
-        ProcessScalarIn<ocFrequencyModulation>(out, a, b, begin, end);
-        break;
-    case ocRingModulation:
-        ProcessScalarIn<ocRingModulation>(out, a, b, begin, end);
-        break;
-    default:
-        ProcessScalarIn<0xFF>(out, a, b, begin, end);
-        break;
-    }
+    WithCombination(FCombination, [&](auto mode)
+                    { ProcessScalarIn<decltype(mode)::value>(out, a, b, begin, end); });
 }
 
 template <uint8_t Mode>
