@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -22,6 +23,31 @@ inline constexpr std::array<float, 7> SpecialSamples = {1e30f,
                                                         -0.0f,
                                                         std::numeric_limits<float>::infinity(),
                                                         std::numeric_limits<float>::quiet_NaN()};
+
+// Where MarkSpecialStretches puts its samples: 1e30 at Spike and
+// SecondSpike, -1e30 just after Spike; alternating-sign multiples of the
+// smallest subnormal (denorm_min x (i mod SubnormalSteps)) from
+// SubnormalFrom up to ZerosFrom; zeros with -0 at every third index up to
+// ZerosTo; a NaN at NanAt.
+struct TSpecialStretches
+{
+    size_t Spike, SecondSpike, SubnormalFrom, SubnormalSteps, ZerosFrom, ZerosTo, NanAt;
+};
+
+// Overwrites x with stretches that a vector path must treat as its scalar
+// path does.
+inline void MarkSpecialStretches(std::vector<float>& x, const TSpecialStretches& at)
+{
+    x[at.Spike] = 1e30f;
+    x[at.Spike + 1] = -1e30f;
+    x[at.SecondSpike] = 1e30f;
+    for (size_t i = at.SubnormalFrom; i < at.ZerosFrom; ++i)
+        x[i] = (i % 2 != 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
+               static_cast<float>(i % at.SubnormalSteps);
+    for (size_t i = at.ZerosFrom; i < at.ZerosTo; ++i)
+        x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+    x[at.NanAt] = std::nanf("");
+}
 
 // A harmonic tone: harmonics 1..count with amplitudes 1/h, scaled to peak near
 // amplitude.

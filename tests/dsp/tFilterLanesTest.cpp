@@ -3,6 +3,8 @@
 
 #include "dsp/tFilterLanes.h"
 
+#include "common/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,15 +43,7 @@ std::vector<float> Input()
         const double phase = 2.0 * 3.14159265358979 * 180.0 * i / 44100.0;
         x.push_back(static_cast<float>(0.5 * std::sin(phase) + 0.2 * std::sin(5.0 * phase)));
     }
-    x[300] = 1e30f;
-    x[301] = -1e30f;
-    x[1500] = 1e30f;
-    for (size_t i = 2000; i < 2300; ++i)
-        x[i] = (i % 2 != 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
-               static_cast<float>(i % 5);
-    for (size_t i = 2300; i < 2700; ++i)
-        x[i] = i % 3 == 0 ? -0.0f : 0.0f;
-    x[3900] = std::nanf("");
+    testing::MarkSpecialStretches(x, {300, 1500, 2000, 5, 2300, 2700, 3900});
     return x;
 }
 

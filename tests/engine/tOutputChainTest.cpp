@@ -214,15 +214,7 @@ void ExpectLanesGiveTheScalarChainsBits()
         const double phase = 2.0 * Pi * 220.0 * static_cast<double>(i) / 44100.0;
         signal.push_back(static_cast<float>(0.6 * std::sin(phase) + 0.3 * std::sin(3.1 * phase)));
     }
-    signal[700] = 1e30f;
-    signal[701] = -1e30f;
-    signal[2400] = 1e30f;
-    for (size_t i = 3000; i < 3400; ++i)
-        signal[i] = (i % 2 != 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() *
-                    static_cast<float>(i % 7);
-    for (size_t i = 3400; i < 3900; ++i)
-        signal[i] = i % 3 == 0 ? -0.0f : 0.0f;
-    signal[5000] = std::nanf("");
+    testing::MarkSpecialStretches(signal, {700, 2400, 3000, 7, 3400, 3900, 5000});
 
     struct TCase
     {
