@@ -32,11 +32,13 @@ tLimiter::tLimiter(int32_t sampleRate, float threshold, float releaseTime, float
         while (FClipKnee > 0.0f && std::fabs(FClipKnee / FClipLevel) > 0.8f)
             FClipKnee = std::nextafter(FClipKnee, 0.0f);
     }
-    ConfigureSmoother();
+    ConfigureForRate();
 }
 
-void tLimiter::ConfigureSmoother() noexcept
+void tLimiter::ConfigureForRate() noexcept
 {
+    FStepScale = double(FSampleRate) * double(FReleaseTime);
+    FExactScale = std::fabs(double(FSampleRate)) <= 0x1p29;
     if (FSmoothing)
         FFilter.SetParams(FSampleRate, ftLowPass, FSmoothingCutoff, 1.0f, 0.0f);
     FSettled = false;
@@ -45,7 +47,7 @@ void tLimiter::ConfigureSmoother() noexcept
 void tLimiter::SetSampleRate(int32_t sampleRate) noexcept
 {
     FSampleRate = sampleRate;
-    ConfigureSmoother();
+    ConfigureForRate();
 }
 
 void tLimiter::Process(float* x, int32_t n, float inputGain) noexcept

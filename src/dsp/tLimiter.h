@@ -120,7 +120,8 @@ public:
     };
 
 private:
-    void ConfigureSmoother() noexcept;
+    // The smoother's design and the release's step scale for the rate.
+    void ConfigureForRate() noexcept;
     // The steps of Process: the gain a sample of this magnitude asks for;
     // the gain's drop or recovery toward it; the gain after the smoother; the
     // soft clipper's curve for a sample above the knee.
@@ -161,6 +162,10 @@ private:
     bool FSmoothing;
     bool FSoftClip;
     bool FLinearRelease;
+    // The release's step count is diff x FStepScale (rate x release time)
+    // while FExactScale (a rate of at most 2^29 Hz) holds.
+    double FStepScale = 0.0;
+    bool FExactScale = true;
 };
 
 inline float tLimiter::TargetOf(float magnitude) const noexcept
@@ -170,10 +175,8 @@ inline float tLimiter::TargetOf(float magnitude) const noexcept
 
 inline void tLimiter::StepGain(float target) noexcept
 {
-    const double rate = double(FSampleRate);
-    const double release = double(FReleaseTime);
-    FGain = NextGain(FGain, target, FLinearRelease, rate, release, rate * release,
-                     std::fabs(rate) <= 0x1p29);
+    FGain = NextGain(FGain, target, FLinearRelease, double(FSampleRate), double(FReleaseTime),
+                     FStepScale, FExactScale);
 }
 
 inline float tLimiter::NextGain(float gain, float target, bool linear, double rate, double release,
@@ -262,8 +265,8 @@ template <bool Linear, bool Smoothing>
 inline tLimiter::tStep<Linear, Smoothing>::tStep(const tLimiter& limiter, float inputGain) noexcept
     : FInputGain(inputGain), FThreshold(limiter.FThreshold), FClipLevel(limiter.FClipLevel),
       FSoftClip(limiter.FSoftClip), FRate(double(limiter.FSampleRate)),
-      FRelease(double(limiter.FReleaseTime)), FStepScale(FRate * FRelease),
-      FExactScale(std::fabs(FRate) <= 0x1p29), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
+      FRelease(double(limiter.FReleaseTime)), FStepScale(limiter.FStepScale),
+      FExactScale(limiter.FExactScale), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
       FA1(limiter.FFilter.A1()), FA2(limiter.FFilter.A2()), FGain(limiter.FGain),
       FX1(limiter.FFilter.X1()), FX2(limiter.FFilter.X2()), FY1(limiter.FFilter.Y1()),
       FY2(limiter.FFilter.Y2()), FSettled(limiter.FSettled), FSettledInput(limiter.FSettledInput)
