@@ -73,7 +73,10 @@ public:
     float RestingGain() const noexcept { return FSmoothing ? FFilter.Y1() + 1.0f : FGain; }
     // [any] The soft clipper's last step: its curve for y where it bends y,
     // else y itself.
-    float Clip(float y) const noexcept { return ClipWith(y, FSoftClip, FClipLevel); }
+    float Clip(float y) const noexcept
+    {
+        return ClipBeyondKnee(y, FSoftClip, FClipLevel, FClipKnee);
+    }
     // [any] A magnitude at and below which Clip leaves every sample as it is
     // (infinity without the clipper).
     float ClipKnee() const noexcept { return FClipKnee; }
@@ -97,6 +100,7 @@ public:
         float FInputGain;
         float FThreshold;
         float FClipLevel;
+        float FClipKnee;
         bool FSoftClip;
         double FRate;
         double FRelease;
@@ -138,6 +142,12 @@ private:
     static float ClipWith(float y, bool softClip, float clipLevel) noexcept
     {
         return softClip && std::fabs(y / clipLevel) > 0.8f ? ClipCurve(y, clipLevel) : y;
+    }
+    // The same: up to the knee the test fails whatever it divides, so only
+    // samples beyond it pay for the division.
+    static float ClipBeyondKnee(float y, bool softClip, float clipLevel, float knee) noexcept
+    {
+        return std::fabs(y) > knee ? ClipWith(y, softClip, clipLevel) : y;
     }
     // RoundToInt32(r) as a double, without the trip through an integer
     // register on the release's critical path.
@@ -218,20 +228,21 @@ inline float tLimiter::AppliedGain() noexcept
         return FGain;
     const float in = FGain - 1.0f;
     const uint32_t inBits = std::bit_cast<uint32_t>(in);
-    float smoothed;
-    if (FSettled && inBits == FSettledInput)
-        smoothed = FFilter.Y1();
-    else
-    {
-        const uint32_t x1 = std::bit_cast<uint32_t>(FFilter.X1());
-        const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
-        const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
-        const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
-        // The smoother is always designed as a low-pass.
-        smoothed = FFilter.ProcessSymmetric(in);
-        FSettled = inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
-        FSettledInput = inBits;
-    }
+    // A settled smoother gives what running it would give, so FSettled may
+    // err towards false: the full test runs only when the input repeats
+    // (while the gain moves it never does), and a new input clears it.
+    const bool repeated = inBits == FSettledInput;
+    if (FSettled && repeated)
+        return FFilter.Y1() + 1.0f;
+    const uint32_t x1 = std::bit_cast<uint32_t>(FFilter.X1());
+    const uint32_t x2 = std::bit_cast<uint32_t>(FFilter.X2());
+    const uint32_t y1 = std::bit_cast<uint32_t>(FFilter.Y1());
+    const uint32_t y2 = std::bit_cast<uint32_t>(FFilter.Y2());
+    // The smoother is always designed as a low-pass.
+    const float smoothed = FFilter.ProcessSymmetric(in);
+    FSettled =
+        repeated && inBits == x1 && x1 == x2 && std::bit_cast<uint32_t>(smoothed) == y1 && y1 == y2;
+    FSettledInput = inBits;
     return smoothed + 1.0f;
 }
 
@@ -264,12 +275,13 @@ inline double tLimiter::StepsOf(double r) noexcept
 template <bool Linear, bool Smoothing>
 inline tLimiter::tStep<Linear, Smoothing>::tStep(const tLimiter& limiter, float inputGain) noexcept
     : FInputGain(inputGain), FThreshold(limiter.FThreshold), FClipLevel(limiter.FClipLevel),
-      FSoftClip(limiter.FSoftClip), FRate(double(limiter.FSampleRate)),
-      FRelease(double(limiter.FReleaseTime)), FStepScale(limiter.FStepScale),
-      FExactScale(limiter.FExactScale), FB0(limiter.FFilter.B0()), FB1(limiter.FFilter.B1()),
-      FA1(limiter.FFilter.A1()), FA2(limiter.FFilter.A2()), FGain(limiter.FGain),
-      FX1(limiter.FFilter.X1()), FX2(limiter.FFilter.X2()), FY1(limiter.FFilter.Y1()),
-      FY2(limiter.FFilter.Y2()), FSettled(limiter.FSettled), FSettledInput(limiter.FSettledInput)
+      FClipKnee(limiter.FClipKnee), FSoftClip(limiter.FSoftClip),
+      FRate(double(limiter.FSampleRate)), FRelease(double(limiter.FReleaseTime)),
+      FStepScale(limiter.FStepScale), FExactScale(limiter.FExactScale), FB0(limiter.FFilter.B0()),
+      FB1(limiter.FFilter.B1()), FA1(limiter.FFilter.A1()), FA2(limiter.FFilter.A2()),
+      FGain(limiter.FGain), FX1(limiter.FFilter.X1()), FX2(limiter.FFilter.X2()),
+      FY1(limiter.FFilter.Y1()), FY2(limiter.FFilter.Y2()), FSettled(limiter.FSettled),
+      FSettledInput(limiter.FSettledInput)
 {
 }
 
@@ -283,17 +295,29 @@ inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
         return gain;
     const float in = gain - 1.0f;
     const uint32_t inBits = std::bit_cast<uint32_t>(in);
-    if (FSettled && inBits == FSettledInput)
+    // A settled smoother gives what running it would give, so FSettled may
+    // err towards false: the full test runs only when the input repeats
+    // (while the gain moves it never does), and a new input clears it.
+    const bool repeated = inBits == FSettledInput;
+    if (FSettled && repeated)
         return static_cast<float>(FY1) + 1.0f;
     const double wide = in;
     const float smoothed = static_cast<float>(FB0 * wide + FB1 * FX1 + FB0 * FX2 - FA1 * FY1 -
                                               FA2 * FY2 - tFilter::OutputOffset);
     const double out = smoothed;
-    const uint64_t x1Bits = std::bit_cast<uint64_t>(FX1);
-    const uint64_t y1Bits = std::bit_cast<uint64_t>(FY1);
-    FSettled = std::bit_cast<uint64_t>(wide) == x1Bits && x1Bits == std::bit_cast<uint64_t>(FX2) &&
-               std::bit_cast<uint64_t>(out) == y1Bits && y1Bits == std::bit_cast<uint64_t>(FY2);
-    FSettledInput = inBits;
+    if (repeated)
+    {
+        const uint64_t x1Bits = std::bit_cast<uint64_t>(FX1);
+        const uint64_t y1Bits = std::bit_cast<uint64_t>(FY1);
+        FSettled = std::bit_cast<uint64_t>(wide) == x1Bits &&
+                   x1Bits == std::bit_cast<uint64_t>(FX2) &&
+                   std::bit_cast<uint64_t>(out) == y1Bits && y1Bits == std::bit_cast<uint64_t>(FY2);
+    }
+    else
+    {
+        FSettled = false;
+        FSettledInput = inBits;
+    }
     FY2 = FY1;
     FY1 = out;
     FX2 = FX1;
@@ -313,7 +337,7 @@ inline float tLimiter::tStep<Linear, Smoothing>::operator()(float x) noexcept
     const __m128 limited = _mm_div_ss(threshold, magnitude);
     const float target = _mm_cvtss_f32(
         _mm_or_ps(_mm_and_ps(above, limited), _mm_andnot_ps(above, _mm_set_ss(1.0f))));
-    return ClipWith(scaled * Gain(target), FSoftClip, FClipLevel);
+    return ClipBeyondKnee(scaled * Gain(target), FSoftClip, FClipLevel, FClipKnee);
 }
 
 template <bool Linear, bool Smoothing>
