@@ -2,6 +2,8 @@
 // combination mode and the output chain with one to three sections, over
 // segments of one hop (1280 samples at 44100 Hz) with a gliding period.
 
+#include "dsp/tFilterLanes.h"
+#include "dsp/tLimiter.h"
 #include "engine/tOscillatorPair.h"
 #include "engine/tOutputChain.h"
 
@@ -99,5 +101,64 @@ void OutputChainBench(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Hop);
 }
 BENCHMARK(OutputChainBench)->ArgNames({"sections", "loud"})->ArgsProduct({{1, 2, 3}, {0, 1}});
+
+// The output chain (three sections, quiet, a steady pitch) of one hop and the
+// input filters (high-pass at 100 Hz, low-pass at 800 Hz) of another, one
+// after the other or with the filters as the chain's side job, without or
+// with the vocoder limiter on the high-passed signal in a pass of its own.
+void ChainAndInputFiltersBench(benchmark::State& state)
+{
+    const bool fused = state.range(0) != 0;
+    const bool limited = state.range(1) != 0;
+    tBlockSnapshot s;
+    s.Poles = 3;
+    s.Cutoff = 0.4f;
+    s.PitchTrack = 0.5f;
+    s.FilterFollow = 0.6f;
+    s.FilterQ = 6.0f;
+    s.FilterGainDb = -3.0f;
+    s.OutputGain = 0.2f;
+    tOutputChain chain(44100);
+    chain.SetSampleRate(44100);
+    chain.SetUp(44100, s);
+    tFilter highPass, lowPass;
+    highPass.SetParams(44100, ftHighPass, 100.0f, 1.0f, 0.0f);
+    lowPass.SetParams(44100, ftLowPass, 800.0f, 1.0f, 0.0f);
+    tLimiter limiter(44100, 0.4f, 0.05f, 100.0f, 0.5f, true);
+    std::vector<float> synth(Hop), out(Hop), voice(Hop), low(Hop), high(Hop), lim(Hop);
+    for (int32_t i = 0; i < Hop; ++i)
+    {
+        synth[static_cast<size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+        voice[static_cast<size_t>(i)] = 0.4f * std::sin(0.031f * static_cast<float>(i)) +
+                                        0.1f * std::sin(0.17f * static_cast<float>(i));
+    }
+    tFilterLanes::tNoStep none;
+    for (auto _ : state)
+    {
+        // A steady pitch, as in a held note: one design per ten samples.
+        tControlPoint a = Point(0, 220.0f, 0.5f), b = Point(Hop, 220.0f, 0.5f);
+        tCascadeRun<tFilterLanes::tNoStep> side(highPass, lowPass, voice.data(), low.data(),
+                                                high.data(), nullptr, Hop, none);
+        side.Begin();
+        if (fused)
+            chain.Process(synth.data(), out.data(), a, b, 0, Hop, side);
+        else
+        {
+            tOutputChain::tNoSide alone;
+            chain.Process(synth.data(), out.data(), a, b, 0, Hop, alone);
+        }
+        side.Finish(none);
+        if (limited)
+        {
+            lim = high;
+            limiter.Process(lim.data(), Hop, 2.0f);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(low.data());
+        benchmark::DoNotOptimize(lim.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Hop);
+}
+BENCHMARK(ChainAndInputFiltersBench)->ArgNames({"fused", "limited"})->ArgsProduct({{0, 1}, {0, 1}});
 
 } // namespace

@@ -128,91 +128,142 @@ struct tFilterLanes
     }
 };
 
+// Cascade in pieces, for a caller that runs its steps inside a loop of its
+// own (so that both loops' recursions overlap): Begin, then Step while
+// Steady, then Finish, in that order, give the bits, the states and the
+// step's results Cascade gives (which runs this way itself). The input x and
+// the second section's output y may be one array. A copy of a run carries it
+// on (a caller's loop works on a copy in its locals and assigns it back).
+template <class TStep> class tCascadeRun
+{
+public:
+    static constexpr bool Stepping = !std::is_same_v<TStep, tFilterLanes::tNoStep>;
+
+    tCascadeRun(tFilter& first, tFilter& second, const float* x, float* y, float* between,
+                float* stepped, int32_t n, const TStep& step) noexcept
+        : FFirst(&first), FSecond(&second), FX(x), FY(y), FBetween(between), FStepped(stepped),
+          FN(n), FStepState(step), FLanes(tFilterLanes::Runs(first) && tFilterLanes::Runs(second))
+    {
+    }
+
+    // The steps before the steady ones: the first two, where the second
+    // lane has no sample yet (or, for sections of other kinds, every sample
+    // one at a time).
+    void Begin() noexcept
+    {
+        if (!FLanes)
+        {
+            for (int32_t i = 0; i < FN; ++i)
+            {
+                const float h = FFirst->Process(FX[i]);
+                FBetween[i] = h;
+                if constexpr (Stepping)
+                    FStepped[i] = FStepState(h);
+                FY[i] = FSecond->Process(h);
+            }
+            FT = FN + 2;
+            return;
+        }
+        F.Load(*FFirst, *FSecond);
+        FOut1 = F.Y1;
+        FOut2 = F.Y2;
+        for (; FT < 2 && FT < FN + 2; ++FT)
+            MaskedStep(FT);
+    }
+    // Whether the sections run in the lanes (else Begin runs every sample).
+    bool Lanes() const noexcept { return FLanes; }
+    // Whether a steady step (both lanes with a sample) is due.
+    bool Steady() const noexcept { return FT < FN; }
+    // One steady step: the first lane takes sample t, the second sample
+    // t - 2, the first lane's output two steps before (its oldest output in
+    // the history), which the caller's step takes too, so that nothing waits
+    // for this step's output.
+    [[gnu::always_inline]] void Step() noexcept
+    {
+        const int32_t t = FT;
+        if constexpr (Stepping)
+            FStepped[t - 2] = FStepState(static_cast<float>(_mm_cvtsd_f64(F.Y2)));
+        const __m128d in = _mm_unpacklo_pd(_mm_set_sd(double(FX[t])), F.Y2);
+        const __m128d out = F.Output(in);
+        F.Advance(in, out);
+        FBetween[t] = static_cast<float>(_mm_cvtsd_f64(out));
+        FY[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
+        FT = t + 1;
+        FStepped0 = t - 1;
+    }
+    // The steps still due, the last two without a sample for the first lane;
+    // the sections' history back, and the step's remaining samples.
+    void Finish(TStep& step) noexcept
+    {
+        if (FLanes)
+        {
+            while (Steady())
+                Step();
+            if (FStepped0 > 0)
+            {
+                FOut1 = F.Y1;
+                FOut2 = F.Y2;
+            }
+            for (; FT < FN + 2; ++FT)
+                MaskedStep(FT);
+            F.Store(*FFirst, false);
+            F.Store(*FSecond, true);
+            if constexpr (Stepping)
+                for (int32_t i = FStepped0; i < FN; ++i)
+                    FStepped[i] = FStepState(FBetween[i]);
+        }
+        step = FStepState;
+    }
+
+private:
+    // A step where a lane has no sample: that lane's history stays.
+    void MaskedStep(int32_t t) noexcept
+    {
+        const bool firstActive = t < FN;
+        const bool secondActive = t >= 2 && t - 2 < FN;
+        const __m128d mask = _mm_castsi128_pd(
+            _mm_set_epi64x(secondActive ? int64_t{-1} : 0, firstActive ? int64_t{-1} : 0));
+        const __m128d in = _mm_unpacklo_pd(_mm_set_sd(firstActive ? double(FX[t]) : 0.0), FOut2);
+        const __m128d out = F.Output(in);
+        F.Advance(in, out, mask);
+        if (firstActive)
+            FBetween[t] = static_cast<float>(_mm_cvtsd_f64(out));
+        if (secondActive)
+            FY[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
+        FOut2 = FOut1;
+        FOut1 = out;
+    }
+
+    tFilter* FFirst;
+    tFilter* FSecond;
+    const float* FX;
+    float* FY;
+    float* FBetween;
+    float* FStepped;
+    int32_t FN;
+    TStep FStepState;
+    bool FLanes;
+    tFilterLanes F{};
+    // Outputs of the two steps before, for the masked steps.
+    __m128d FOut1{};
+    __m128d FOut2{};
+    // The next step; samples before FStepped0 have been through the step.
+    int32_t FT = 0;
+    int32_t FStepped0 = 0;
+};
+
 template <class TStep>
 void tFilterLanes::Cascade(tFilter& first, tFilter& second, float* x, float* between,
                            float* stepped, int32_t n, TStep& step) noexcept
 {
-    constexpr bool Stepping = !std::is_same_v<TStep, tNoStep>;
-    // The step's state in locals of this function, so in registers.
-    TStep s = step;
-    if (!Runs(first) || !Runs(second))
-    {
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const float h = first.Process(x[i]);
-            between[i] = h;
-            if constexpr (Stepping)
-                stepped[i] = s(h);
-            x[i] = second.Process(h);
-        }
-        step = s;
-        return;
-    }
     if (n <= 0)
         return;
-    // At step t lane 0 (first) takes sample t, lane 1 (second) sample t - 2,
-    // first's output of two steps before. Steps 0, 1, n and n + 1 leave the
-    // lane without a sample as it is.
-    tFilterLanes f;
-    f.Load(first, second);
-    __m128d out1 = f.Y1;
-    __m128d out2 = f.Y2;
-    auto maskedStep = [&](int32_t t)
-    {
-        const bool firstActive = t < n;
-        const bool secondActive = t >= 2 && t - 2 < n;
-        const __m128d mask = _mm_castsi128_pd(
-            _mm_set_epi64x(secondActive ? int64_t{-1} : 0, firstActive ? int64_t{-1} : 0));
-        const __m128d in = _mm_unpacklo_pd(_mm_set_sd(firstActive ? double(x[t]) : 0.0), out2);
-        const __m128d out = f.Output(in);
-        f.Advance(in, out, mask);
-        if (firstActive)
-            between[t] = static_cast<float>(_mm_cvtsd_f64(out));
-        if (secondActive)
-            x[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
-        out2 = out1;
-        out1 = out;
-    };
-    // Samples before this one have been through the step.
-    int32_t stepped0 = 0;
-    int32_t t = 0;
-    for (; t < 2 && t < n + 2; ++t)
-        maskedStep(t);
-    if (t < n)
-    {
-        // Both lanes have samples: the history holds the outputs of the two
-        // steps before; the state in locals of this loop, so in registers.
-        // The step takes sample t - 2, which the first lane gave two steps
-        // before (its oldest output in the history), so that it need not
-        // wait for this step's output.
-        tFilterLanes g = f;
-        TStep gs = s;
-        for (; t < n; ++t)
-        {
-            if constexpr (Stepping)
-                stepped[t - 2] = gs(static_cast<float>(_mm_cvtsd_f64(g.Y2)));
-            const __m128d in = _mm_unpacklo_pd(_mm_set_sd(double(x[t])), g.Y2);
-            const __m128d out = g.Output(in);
-            g.Advance(in, out);
-            between[t] = static_cast<float>(_mm_cvtsd_f64(out));
-            x[t - 2] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(out, out)));
-        }
-        f = g;
-        s = gs;
-        out1 = f.Y1;
-        out2 = f.Y2;
-        stepped0 = n - 2;
-    }
-    for (; t < n + 2; ++t)
-        maskedStep(t);
-    f.Store(first, false);
-    f.Store(second, true);
-    if constexpr (Stepping)
-    {
-        for (int32_t i = stepped0; i < n; ++i)
-            stepped[i] = s(between[i]);
-        step = s;
-    }
+    // The run is a local, so its state can live in registers.
+    tCascadeRun<TStep> run(first, second, x, x, between, stepped, n, step);
+    run.Begin();
+    while (run.Steady())
+        run.Step();
+    run.Finish(step);
 }
 
 } // namespace quillorn

@@ -84,6 +84,12 @@ inline float tOutputChain::CutoffAt(int32_t s, const tControlPoint& a, const tCo
 void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tControlPoint& b,
                                  int32_t begin, int32_t end) noexcept
 {
+    ProcessScalarInto(x, x + begin, a, b, begin, end);
+}
+
+void tOutputChain::ProcessScalarInto(const float* x, float* y, const tControlPoint& a,
+                                     const tControlPoint& b, int32_t begin, int32_t end) noexcept
+{
     const int32_t rate = FSampleRate;
     // The chain's state in locals for the run (so in registers); each sample
     // runs through the whole chain, so the stages' recurrences overlap.
@@ -113,7 +119,7 @@ void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tContro
         if (poles >= 3)
             v = tone3.Process(v);
         v = highPass.Process(v);
-        x[s] = limiter.Process(gain * v);
+        y[s - begin] = limiter.Process(gain * v);
     }
     FSections[0] = tone1;
     FSections[1] = tone2;
@@ -126,23 +132,42 @@ void tOutputChain::ProcessScalar(float* x, const tControlPoint& a, const tContro
 void tOutputChain::Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                            int32_t end) noexcept
 {
+    tNoSide none;
+    Process(x, x + begin, a, b, begin, end, none);
+}
+
+template <class Side>
+void tOutputChain::Process(const float* x, float* y, const tControlPoint& a, const tControlPoint& b,
+                           int32_t begin, int32_t end, Side& side) noexcept
+{
     const int32_t poles = FPoles;
     const bool lanes = tFilterLanes::Runs(FSections[0]) && tFilterLanes::Runs(FHighPass) &&
                        (poles < 2 || tFilterLanes::Runs(FSections[1])) &&
                        (poles < 3 || tFilterLanes::Runs(FSections[2]));
     if (!lanes)
-        ProcessScalar(x, a, b, begin, end);
+        ProcessScalarInto(x, y, a, b, begin, end);
     else if (poles >= 3)
-        ProcessLanes<4>(x, a, b, begin, end);
+        ProcessLanes<4>(x, y, a, b, begin, end, side);
     else if (poles == 2)
-        ProcessLanes<3>(x, a, b, begin, end);
+        ProcessLanes<3>(x, y, a, b, begin, end, side);
     else
-        ProcessLanes<2>(x, a, b, begin, end);
+        ProcessLanes<2>(x, y, a, b, begin, end, side);
 }
+
+// The side jobs the chain runs.
+template void tOutputChain::Process(const float*, float*, const tControlPoint&,
+                                    const tControlPoint&, int32_t, int32_t,
+                                    tOutputChain::tNoSide&) noexcept;
+template void tOutputChain::Process(const float*, float*, const tControlPoint&,
+                                    const tControlPoint&, int32_t, int32_t,
+                                    tCascadeRun<tFilterLanes::tNoStep>&) noexcept;
 
 struct tOutputChain::TLaneRun
 {
-    float* X;
+    const float* X;
+    // The output of sample s goes to Y[s - Begin].
+    float* Y;
+    int32_t Begin;
     const tControlPoint& From;
     const tControlPoint& To;
     const tSegmentPeriod& Period;
@@ -204,8 +229,8 @@ struct alignas(16) TLaneDesign
 // A whole ten-sample group runs straight through, the design handed over at
 // its fixed steps (0, 2 and 4); a partial group at either end runs from one
 // hand-over to the next, two steps at a time.
-template <int32_t Lanes>
-[[gnu::always_inline]] inline void tOutputChain::SteadyLanes(TLaneRun& r) noexcept
+template <int32_t Lanes, class Side>
+[[gnu::always_inline]] inline void tOutputChain::SteadyLanes(TLaneRun& r, Side& side) noexcept
 {
     constexpr int32_t Delay = 2;
     constexpr int32_t Fill = Delay * (Lanes - 1);
@@ -213,7 +238,11 @@ template <int32_t Lanes>
     TLaneDesign cb{r.B.B0, r.B.B1, r.B.A1, r.B.A2};
     __m128d x1a = r.A.X1, x2a = r.A.X2, y1a = r.A.Y1, y2a = r.A.Y2;
     __m128d x1b = r.B.X1, x2b = r.B.X2, y1b = r.B.Y1, y2b = r.B.Y2;
-    float* const x = r.X;
+    const float* const x = r.X;
+    float* const y = r.Y - (r.Begin + Fill) + r.T;
+    const int32_t t0 = r.T;
+    // The side job in locals of this loop, so in registers.
+    Side job = side;
     const float gain = FGain;
     tLimiter& limiter = r.Limiter;
     const float knee = limiter.ClipKnee();
@@ -224,6 +253,8 @@ template <int32_t Lanes>
 
     auto step = [&](int32_t s) __attribute__((always_inline))
     {
+        if (job.Steady())
+            job.Step();
         const __m128d inA = _mm_cvtss_sd(_mm_unpacklo_pd(y2a, y2a), _mm_load_ss(x + s));
         __m128 singleA;
         const __m128d outA = LaneOutput(ca, inA, x1a, x2a, y1a, y2a, singleA);
@@ -261,7 +292,7 @@ template <int32_t Lanes>
             bound = limiter.Resting() ? limiter.Threshold() : -1.0f;
             resting = limiter.RestingGain();
         }
-        x[s - Fill] = v;
+        y[s - t0] = v;
     };
 
     auto setLowA = [&]() __attribute__((always_inline))
@@ -363,18 +394,20 @@ template <int32_t Lanes>
     r.B.Y2 = y2b;
     r.T = s;
     r.Phase = ph;
+    side = job;
 }
 
-template <int32_t Lanes> void tOutputChain::SteadyLanesSse2(TLaneRun& r) noexcept
+template <int32_t Lanes, class Side>
+void tOutputChain::SteadyLanesSse2(TLaneRun& r, Side& side) noexcept
 {
-    SteadyLanes<Lanes>(r);
+    SteadyLanes<Lanes>(r, side);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-template <int32_t Lanes>
-__attribute__((target("avx"))) void tOutputChain::SteadyLanesAvx(TLaneRun& r) noexcept
+template <int32_t Lanes, class Side>
+__attribute__((target("avx"))) void tOutputChain::SteadyLanesAvx(TLaneRun& r, Side& side) noexcept
 {
-    SteadyLanes<Lanes>(r);
+    SteadyLanes<Lanes>(r, side);
 }
 #endif
 
@@ -385,9 +418,10 @@ __attribute__((target("avx"))) void tOutputChain::SteadyLanesAvx(TLaneRun& r) no
 // A design made at sample s reaches lane i at step s + 2i, when the lane
 // comes to that sample. Steps where some lanes have no sample (the first and
 // the last 2 (Lanes - 1)) keep those lanes' history with a mask.
-template <int32_t Lanes>
-void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b,
-                                int32_t begin, int32_t end) noexcept
+template <int32_t Lanes, class Side>
+void tOutputChain::ProcessLanes(const float* x, float* y, const tControlPoint& a,
+                                const tControlPoint& b, int32_t begin, int32_t end,
+                                Side& side) noexcept
 {
     static_assert(Lanes >= 2 && Lanes <= 4);
     constexpr int32_t Delay = 2;
@@ -396,8 +430,8 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
         return;
     const float gain = FGain;
     const tSegmentPeriod period(a, b, true);
-    TLaneRun r{x,  a,        b,  period, FFrequency, FSections[0], false,
-               {}, FLimiter, {}, {},     begin,      begin % 10,   end};
+    TLaneRun r{x,     y,  begin,    a,  b,  period, FFrequency, FSections[0],
+               false, {}, FLimiter, {}, {}, begin,  begin % 10, end};
 
     // An unused fourth lane has no coefficients and stays at rest.
     const tFilter idle;
@@ -443,7 +477,7 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
             last = outB;
         else
             last = _mm_unpackhi_pd(outB, outB);
-        x[s] = r.Limiter.Process(gain * static_cast<float>(_mm_cvtsd_f64(last)));
+        y[s - begin] = r.Limiter.Process(gain * static_cast<float>(_mm_cvtsd_f64(last)));
     };
 
     const int32_t stop = end + Fill;
@@ -490,10 +524,10 @@ void tOutputChain::ProcessLanes(float* x, const tControlPoint& a, const tControl
     {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
         if (dsp::FrequencyKernel() == dsp::fkAvx)
-            SteadyLanesAvx<Lanes>(r);
+            SteadyLanesAvx<Lanes>(r, side);
         else
 #endif
-            SteadyLanesSse2<Lanes>(r);
+            SteadyLanesSse2<Lanes>(r, side);
     }
     if (t > begin + Fill)
     {

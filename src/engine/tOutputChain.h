@@ -31,6 +31,7 @@
 // processing; the rest [audio]. Nothing allocates after construction.
 
 #include "dsp/tFilter.h"
+#include "dsp/tFilterLanes.h"
 #include "dsp/tLimiter.h"
 #include "engine/tBlockSnapshot.h"
 #include "engine/tControlPoint.h"
@@ -63,11 +64,26 @@ public:
     // indexes of the block, as begin and end).
     void Process(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                  int32_t end) noexcept;
-    // [audio] The same, one sample at a time through the whole chain: the
-    // reference Process is held to, and its path for sections of a kind the
-    // lanes do not run.
+    // [audio] The same from x[begin..end-1] into y[0..end-begin-1], with a
+    // side job: while the chain's steps run with every stage in the
+    // wavefront, each of them also takes one step of side (side.Step()
+    // while side.Steady()), so that the side's recursion overlaps the
+    // chain's. Side is tNoSide or a tCascadeRun.
+    template <class Side>
+    void Process(const float* x, float* y, const tControlPoint& a, const tControlPoint& b,
+                 int32_t begin, int32_t end, Side& side) noexcept;
+    // [audio] Process in place, one sample at a time through the whole
+    // chain: the reference Process is held to, and its path for sections of
+    // a kind the lanes do not run.
     void ProcessScalar(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
                        int32_t end) noexcept;
+
+    // The side job that does nothing.
+    struct tNoSide
+    {
+        bool Steady() const noexcept { return false; }
+        void Step() noexcept {}
+    };
 
     // [audio] Filter and limiter state that is NaN or infinite is reset;
     // finite state stays.
@@ -88,19 +104,22 @@ private:
     // holds the pitch frequency, updated from the period when there is one.
     float CutoffAt(int32_t s, const tControlPoint& a, const tControlPoint& b,
                    const tSegmentPeriod& period, float& frequency) noexcept;
+    // ProcessScalar from x into y (as Process with a side).
+    void ProcessScalarInto(const float* x, float* y, const tControlPoint& a, const tControlPoint& b,
+                           int32_t begin, int32_t end) noexcept;
     // Process with Lanes lanes: tone 1, the further sections, the high-pass.
-    template <int32_t Lanes>
-    void ProcessLanes(float* x, const tControlPoint& a, const tControlPoint& b, int32_t begin,
-                      int32_t end) noexcept;
+    template <int32_t Lanes, class Side>
+    void ProcessLanes(const float* x, float* y, const tControlPoint& a, const tControlPoint& b,
+                      int32_t begin, int32_t end, Side& side) noexcept;
     // The state of ProcessLanes, and its steps with every lane in the
     // wavefront, in SSE2 and (64-bit builds) in AVX encoding.
     struct TLaneRun;
     void MakeDesign(TLaneRun& run, int32_t s) noexcept;
-    template <int32_t Lanes> void SteadyLanes(TLaneRun& run) noexcept;
-    template <int32_t Lanes> void SteadyLanesSse2(TLaneRun& run) noexcept;
+    template <int32_t Lanes, class Side> void SteadyLanes(TLaneRun& run, Side& side) noexcept;
+    template <int32_t Lanes, class Side> void SteadyLanesSse2(TLaneRun& run, Side& side) noexcept;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    template <int32_t Lanes>
-    __attribute__((target("avx"))) void SteadyLanesAvx(TLaneRun& run) noexcept;
+    template <int32_t Lanes, class Side>
+    __attribute__((target("avx"))) void SteadyLanesAvx(TLaneRun& run, Side& side) noexcept;
 #endif
 
     std::array<tFilter, 3> FSections;

@@ -49,6 +49,8 @@ TDelphiDirectXPluginBase* tQuillorn::CreateInstance()
 
 int32_t tQuillorn::SetInputFormat(const TWaveFormatEx* format)
 {
+    // What re-blocking has pending belongs to the old format.
+    SettleAlong();
     const int32_t result = TDelphiDirectXPluginBase::SetInputFormat(format);
     // A format that CheckInputFormat refuses counts as no format at all: the
     // host's buffer need not hold what the transform would read and write
@@ -81,6 +83,7 @@ int32_t tQuillorn::SetParameter(int32_t index, float value)
 
 int32_t tQuillorn::StopTransform()
 {
+    SettleAlong();
     FBlockMode = bmUndecided;
     FAnalysisChannel.Clear();
     FSynthChannel.Clear();
@@ -93,6 +96,7 @@ int32_t tQuillorn::StopTransform()
 
 void tQuillorn::PrepareBuffers(int32_t maxFrames)
 {
+    SettleAlong();
     const int32_t hostFrames = std::max(maxFrames, FBlockLength);
     // ProcessBlock works on pieces of at most this many samples.
     const int32_t maxPiece = (ControlPointCapacity - 1) * HopFor(FRateFactor);

@@ -109,6 +109,13 @@ public:
         FLimiterInFilterPass.store(on, std::memory_order_relaxed);
     }
 
+    // [any] Whether re-blocking runs the output stage and the input filters
+    // as the samples pass through (the default, so that their recursions
+    // overlap) or both inside ProcessBlock on the filled block: the same
+    // bits either way, the second kept as the reference. Read once per
+    // transform.
+    void SetRunAlong(bool on) noexcept { FRunAlong.store(on, std::memory_order_relaxed); }
+
     // The editor link (TEffectLink), on the editor's thread. [ui]
     void ParamFromEditor(TEditorLink* editor, int32_t index) override;
     void UpdateEditor(TEditorLink& editor) override;
@@ -190,6 +197,31 @@ private:
     void ProcessPiece(tSmartBuffer& block) noexcept;
     void SetUpReblocking();
 
+    // Re-blocking runs the output stage of the block being read out as its
+    // samples are read, and the input filters of the block being filled as
+    // its samples come in, in one loop, so that their recursions overlap.
+    // The filled block's low-passed input goes where the samples just read
+    // out were (OutBlock, which ProcessAlong then processes), its
+    // high-passed input to VocoderInput, and InBlock keeps the input as it
+    // came. Every sample goes through the same operations in the same order
+    // as when ProcessBlock runs on the filled block.
+    // RunAlong: samples from..from+count-1 of the blocks, the host's output
+    // for them into out.
+    void RunAlong(int32_t from, int32_t count, float* out);
+    // ProcessBlock on the filled block, its output stage left pending.
+    void ProcessAlong();
+    // What is pending, settled before a change of format or buffers or a
+    // stop: the output stage through the rest of its block (in place), and
+    // the input filters back to where the filled block started, so that
+    // its samples are filtered again as ProcessBlock would filter them.
+    void SettleAlong() noexcept;
+    // The pending output stage from FOutputDone to to, the output of sample
+    // s into out[s - FOutputDone], with side as the chain's side job.
+    template <class Side> void RunOutputRange(int32_t to, float* out, Side& side) noexcept;
+    // Whether the segments of the last block's points cover its n samples
+    // one after the other, so that the output stage can run in stretches.
+    bool SegmentsInTurn(int32_t n) const noexcept;
+
     tBufferCalculator FCalculator;
     TChannel FAnalysisChannel;
     TChannel FSynthChannel;
@@ -219,6 +251,20 @@ private:
     uint8_t FBlockMode = bmUndecided;
     tSmartBuffer FInBlock;
     tSmartBuffer FOutBlock;
+    // Re-blocking's pending work (RunAlong): the output stage of OutBlock's
+    // FOutputLength samples, done up to FOutputDone, and the segment the
+    // next sample lies in; the input filters through InBlock's first
+    // FInputFiltered samples, and as they were before its first.
+    bool FOutputPending = false;
+    int32_t FOutputLength = 0;
+    int32_t FOutputDone = 0;
+    int32_t FOutputSegment = 1;
+    int32_t FInputFiltered = 0;
+    tFilter FBlockHighPass;
+    tFilter FBlockLowPass;
+    // ProcessPiece runs for ProcessAlong.
+    bool FAlongBlock = false;
+    std::atomic<bool> FRunAlong{true};
     tPitchTrackerB FPitchTracker;
     // The robust detector, the frames it reads (of the input after the
     // high-pass only, kept in VocoderInput: the low-pass before the other

@@ -95,11 +95,17 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
         // detector's channel frames (its carried samples are read in later
         // blocks whichever detector runs), waits in SynthBlock until the
         // oscillators overwrite it.
+        // In re-blocking mode the filters ran as the samples came in
+        // (RunAlong), the high-passed input into VocoderInput.
+        const bool along = FAlongBlock;
         const bool limitInPass =
-            snap.BlendOn && FLimiterInFilterPass.load(std::memory_order_relaxed);
+            !along && snap.BlendOn && FLimiterInFilterPass.load(std::memory_order_relaxed);
         tLimiter limiter = FVocoderLimiter;
         const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
-        if (limitInPass)
+        if (along)
+        {
+        }
+        else if (limitInPass)
         {
             float* unlimited = FSynthBlock.Left();
             float* limited = FVocoderInput.Left();
@@ -154,9 +160,18 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
             MorphSpectrum(block, snap);
         }
 
-        // 12. Swept filter, high-pass, gain and limiter.
+        // 12. Swept filter, high-pass, gain and limiter; in re-blocking mode
+        // as the block is read out (RunAlong).
         FOutputChain.SetUp(SampleRate, snap);
-        RunOutputStage(x, n);
+        if (along && SegmentsInTurn(n))
+        {
+            FOutputPending = true;
+            FOutputLength = n;
+            FOutputDone = 0;
+            FOutputSegment = 1;
+        }
+        else
+            RunOutputStage(x, n);
 
         // 13. Carry-over.
         CarryOver();
@@ -172,7 +187,9 @@ void tQuillorn::ResetNonFiniteState() noexcept
 {
     FInputLowPass.ResetIfNotFinite();
     FInputHighPass.ResetIfNotFinite();
-    FOutputChain.ResetIfNotFinite();
+    // A pending output stage resets the chain when it is done.
+    if (!FOutputPending)
+        FOutputChain.ResetIfNotFinite();
     FVocoderLimiter.ResetIfNotFinite();
     FPitchTracker.ResetIfNotFinite();
     FAnalysisChannel.ClearNonFinite();
@@ -352,6 +369,47 @@ void tQuillorn::RunOutputStage(float* x, int32_t n) noexcept
         FOutputChain.Process(x, points[k - 1], points[k], std::max(points[k - 1].Position, 0),
                              SegmentEnd(points, k, FPointCount, n));
 }
+
+bool tQuillorn::SegmentsInTurn(int32_t n) const noexcept
+{
+    const tControlPoint* points = FControlPoints.data();
+    int32_t at = 0;
+    for (int32_t k = 1; k <= FPointCount; ++k)
+    {
+        const int32_t begin = std::max(points[k - 1].Position, 0);
+        const int32_t end = SegmentEnd(points, k, FPointCount, n);
+        if (begin != at || end < begin)
+            return false;
+        at = end;
+    }
+    return FPointCount > 0 && at == n;
+}
+
+template <class Side> void tQuillorn::RunOutputRange(int32_t to, float* out, Side& side) noexcept
+{
+    const tControlPoint* points = FControlPoints.data();
+    const float* x = FOutBlock.Left();
+    const int32_t from = FOutputDone;
+    int32_t s = from;
+    while (s < to && FOutputSegment <= FPointCount)
+    {
+        const int32_t k = FOutputSegment;
+        const int32_t end = SegmentEnd(points, k, FPointCount, FOutputLength);
+        const int32_t stop = std::min(end, to);
+        if (stop > s)
+        {
+            FOutputChain.Process(x, out + (s - from), points[k - 1], points[k], s, stop, side);
+            s = stop;
+        }
+        if (s >= end)
+            ++FOutputSegment;
+    }
+    FOutputDone = to;
+}
+
+template void tQuillorn::RunOutputRange(int32_t, float*, tOutputChain::tNoSide&) noexcept;
+template void tQuillorn::RunOutputRange(int32_t, float*,
+                                        tCascadeRun<tFilterLanes::tNoStep>&) noexcept;
 
 void tQuillorn::CarryOver() noexcept
 {

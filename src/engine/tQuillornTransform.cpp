@@ -3,6 +3,7 @@
 // the price of exactly BlockLength samples of latency), and writes the mono
 // result back to every channel of the host's buffer.
 
+#include "dsp/tFilterLanes.h"
 #include "engine/tQuillorn.h"
 #include "platform/core/ScopedFloatMode.h"
 
@@ -32,6 +33,7 @@ private:
 
 void tQuillorn::SetUpReblocking()
 {
+    SettleAlong();
     FInBlock.SetCapacity(FBlockLength);
     FInBlock.SetLength(0);
     FOutBlock.SetCapacity(FBlockLength);
@@ -80,15 +82,27 @@ int32_t tQuillorn::TransformInPlace(void* data, int32_t frames)
             // buffers are set up afresh for it, or no block would ever fill.
             if (FInBlock.Capacity() < FBlockLength || FOutBlock.Length() != FBlockLength)
                 SetUpReblocking();
+            const bool along = FRunAlong.load(std::memory_order_relaxed);
+            if (!along)
+                SettleAlong();
             int32_t pos = 0;
             while (pos < length)
             {
                 const int32_t k = std::min(length - pos, FBlockLength - FInBlock.Length());
                 const int32_t w = FInBlock.Length();
+                // The input in, then the output for the same samples of the
+                // block before out, in place of the input.
                 FInBlock.LoadFrom(FHostBlock, pos, k, w, true);
-                FHostBlock.LoadFrom(FOutBlock, w, k, pos, false);
+                if (along)
+                    RunAlong(w, k, FHostBlock.Left() + pos);
+                else
+                    FHostBlock.LoadFrom(FOutBlock, w, k, pos, false);
                 pos += k;
-                if (FInBlock.Length() == FBlockLength)
+                if (FInBlock.Length() < FBlockLength)
+                    continue;
+                if (along)
+                    ProcessAlong();
+                else
                 {
                     ProcessBlock(FInBlock);
                     // The processed block becomes the one read out; both
@@ -106,6 +120,89 @@ int32_t tQuillorn::TransformInPlace(void* data, int32_t frames)
         // Errors are discarded; the host's buffer keeps what was written.
     }
     return 0;
+}
+
+void tQuillorn::RunAlong(int32_t from, int32_t count, float* out)
+{
+    const int32_t to = from + count;
+    if (FVocoderInput.Capacity() < to)
+    {
+        // A new buffer holds nothing yet: the stretch before is filtered
+        // again below.
+        SettleAlong();
+        FVocoderInput.SetCapacity(FBlockLength);
+    }
+    const float* input = FInBlock.Left();
+    float* low = FOutBlock.Left();
+    float* high = FVocoderInput.Left();
+    tFilterLanes::tNoStep none;
+    if (FInputFiltered == 0)
+    {
+        FBlockHighPass = FInputHighPass;
+        FBlockLowPass = FInputLowPass;
+    }
+    if (FInputFiltered < from)
+    {
+        const int32_t f = FInputFiltered;
+        tCascadeRun<tFilterLanes::tNoStep> behind(FInputHighPass, FInputLowPass, input + f, low + f,
+                                                  high + f, nullptr, from - f, none);
+        behind.Begin();
+        behind.Finish(none);
+    }
+    tCascadeRun<tFilterLanes::tNoStep> filters(FInputHighPass, FInputLowPass, input + from,
+                                               low + from, high + from, nullptr, count, none);
+    if (FOutputPending && filters.Lanes())
+    {
+        // The filters write each low-passed sample after the output stage
+        // has read the one there.
+        filters.Begin();
+        RunOutputRange(to, out, filters);
+    }
+    else
+    {
+        if (FOutputPending)
+        {
+            tOutputChain::tNoSide alone;
+            RunOutputRange(to, out, alone);
+        }
+        else
+            std::copy(low + from, low + to, out);
+        filters.Begin();
+    }
+    filters.Finish(none);
+    FInputFiltered = to;
+    if (FOutputPending && FOutputDone >= FOutputLength)
+    {
+        FOutputPending = false;
+        FOutputChain.ResetIfNotFinite();
+    }
+}
+
+void tQuillorn::ProcessAlong()
+{
+    FAlongBlock = true;
+    ProcessBlock(FOutBlock);
+    FAlongBlock = false;
+    FInBlock.SetLength(0);
+    FInputFiltered = 0;
+}
+
+void tQuillorn::SettleAlong() noexcept
+{
+    ScopedFloatMode mode;
+    if (FOutputPending)
+    {
+        tOutputChain::tNoSide alone;
+        RunOutputRange(FOutputLength, FOutBlock.Left() + FOutputDone, alone);
+        FOutputPending = false;
+        FOutputChain.ResetIfNotFinite();
+    }
+    if (FInputFiltered > 0)
+    {
+        FInputHighPass = FBlockHighPass;
+        FInputLowPass = FBlockLowPass;
+        FInputFiltered = 0;
+    }
 }
 
 } // namespace quillorn

@@ -184,6 +184,140 @@ TEST(Engine, TheLimiterInTheFilterPassGivesTheBitsOfItsOwnPass)
     }
 }
 
+// Re-blocking with the output stage and the input filters run as the samples
+// pass through, against both run inside ProcessBlock on the filled block,
+// call by call, byte for byte: host blocks of many lengths (one of exactly
+// BlockLength), the spectral stage switched on and off, the robust detector,
+// formats set mid-block (the same again, another rate with the same block
+// length, one with a longer block), buffers prepared and the stream stopped
+// mid-block, through spikes of 1e30, subnormals, signed zeros and a stretch
+// of NaN and infinities.
+TEST(Engine, RunningAlongTheStreamGivesTheBitsOfTheFilledBlocks)
+{
+    struct TCase
+    {
+        int32_t Rate;
+        int32_t Preset;
+    };
+    enum TAction
+    {
+        aNone,
+        aBlendOn,
+        aBlendOff,
+        aRobust,
+        aSameFormat,
+        aOtherRate,
+        aLongerBlocks,
+        aPrepare,
+        aStop
+    };
+    struct TStep
+    {
+        int32_t Frames;
+        TAction Action;
+    };
+    const std::vector<TStep> steps = {
+        {512, aNone},    {1, aNone},           {37, aBlendOn},    {2458, aNone},
+        {300, aNone},    {512, aSameFormat},   {700, aNone},      {2, aBlendOff},
+        {512, aRobust},  {1500, aNone},        {512, aOtherRate}, {512, aNone},
+        {999, aBlendOn}, {512, aPrepare},      {512, aNone},      {1200, aStop},
+        {512, aNone},    {512, aBlendOff},     {2000, aNone},     {512, aOtherRate},
+        {700, aNone},    {512, aLongerBlocks}, {4915, aNone},     {512, aNone},
+        {3000, aNone}};
+    for (const TCase c :
+         {TCase{44100, 1}, TCase{44100, 3}, TCase{44100, 9}, TCase{96000, 1}, TCase{96000, 3}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.Rate << " Hz, preset " << c.Preset);
+        int32_t total = 0;
+        for (const TStep& step : steps)
+            total += step.Frames;
+        std::vector<float> x = HarmonicTone(147.0, c.Rate, total, 0.6);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] *= static_cast<float>(0.5 + 0.5 * std::sin(2.0 * Pi * 0.9 * double(i) / c.Rate));
+        const auto at = [&](double part) { return static_cast<size_t>(part * double(total)); };
+        for (const double t : {0.12, 0.1201, 0.7})
+            x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
+        for (size_t i = at(0.3); i < at(0.32); ++i)
+            x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
+                   static_cast<float>(i % 5);
+        for (size_t i = at(0.4); i < at(0.42); ++i)
+            x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+        // While the spectral stage runs, which hands them on to the output
+        // stage.
+        for (size_t i = at(0.35); i < at(0.351); ++i)
+            x[i] = i % 4 == 0 ? std::numeric_limits<float>::infinity()
+                              : std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> y = x;
+
+        BuildFactoryPresets();
+        TFixture along(c.Rate), filled(c.Rate);
+        filled.fx.SetRunAlong(false);
+        int32_t rate = c.Rate;
+        size_t pos = 0;
+        for (size_t k = 0; k < steps.size(); ++k)
+        {
+            const TStep& step = steps[k];
+            for (TFixture* f : {&along, &filled})
+            {
+                if (k == 0)
+                    f->fx.LoadSettings(FactoryPresetText(c.Preset));
+                const TWaveFormatEx same = WaveFormat(3, 1, static_cast<uint32_t>(rate), 32);
+                // 44100 and 48000 Hz, 96000 and 88200 Hz: the same block length.
+                const int32_t other = rate == 44100   ? 48000
+                                      : rate == 48000 ? 44100
+                                      : rate == 96000 ? 88200
+                                                      : 96000;
+                const TWaveFormatEx changed = WaveFormat(3, 1, static_cast<uint32_t>(other), 32);
+                const TWaveFormatEx longer = WaveFormat(3, 1, 96000, 32);
+                switch (step.Action)
+                {
+                case aBlendOn:
+                    f->fx.SetParameter(piVcdrBlend, 0.8f);
+                    break;
+                case aBlendOff:
+                    f->fx.SetParameter(piVcdrBlend, 0.0f);
+                    break;
+                case aRobust:
+                    f->fx.SetPitchDetector(pdRobust);
+                    break;
+                case aSameFormat:
+                    f->fx.SetInputFormat(&same);
+                    break;
+                case aOtherRate:
+                    f->fx.SetInputFormat(&changed);
+                    break;
+                case aLongerBlocks:
+                    f->fx.SetInputFormat(&longer);
+                    break;
+                case aPrepare:
+                    f->fx.PrepareBuffers(4096);
+                    break;
+                case aStop:
+                    f->fx.StopTransform();
+                    break;
+                case aNone:
+                    break;
+                }
+            }
+            if (step.Action == aOtherRate)
+                rate = rate == 44100   ? 48000
+                       : rate == 48000 ? 44100
+                       : rate == 96000 ? 88200
+                                       : 96000;
+            if (step.Action == aLongerBlocks)
+                rate = 96000;
+            const auto n = static_cast<size_t>(step.Frames);
+            along.fx.TransformInPlace(x.data() + pos, step.Frames);
+            filled.fx.TransformInPlace(y.data() + pos, step.Frames);
+            ASSERT_EQ(std::memcmp(x.data() + pos, y.data() + pos, n * sizeof(float)), 0)
+                << "step " << k;
+            ASSERT_EQ(along.fx.BlockMode(), uint8_t(bmReblocking)) << "step " << k;
+            pos += n;
+        }
+        EXPECT_GT(Rms(x, 0, x.size()), 0.01);
+    }
+}
+
 TEST(Engine, BeforeAnyFormatTheSamplesPassUntouched)
 {
     tQuillorn fx;
