@@ -97,6 +97,15 @@ public:
         void StoreTo(tLimiter& limiter) const noexcept;
 
     private:
+        // NextGain for a linear release, with the division of a recovery
+        // step by its step count started before the count is known.
+        float LinearGain(float target) noexcept;
+        // Whether the double sum lies more than 16 of its units from the
+        // midpoint between two floats (and in the range of normal floats),
+        // so that a sum within a few units of it rounds to the same float.
+        static bool FarFromMidpoint(double sum) noexcept;
+
+    private:
         float FInputGain;
         float FThreshold;
         float FClipLevel;
@@ -111,6 +120,11 @@ public:
         // release's critical path.
         double FStepScale;
         bool FExactScale;
+        // A linear recovery toward a steady target counts one step less at
+        // every sample: the count expected next (0: none) and its
+        // reciprocal.
+        double FExpectedSteps = 0.0;
+        double FExpectedReciprocal = 0.0;
         // The smoother's coefficients as ProcessSymmetric widens them.
         double FB0, FB1, FA1, FA2;
         float FGain;
@@ -289,7 +303,11 @@ template <bool Linear, bool Smoothing>
 inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
 {
     // StepGain and AppliedGain with the state in this value.
-    const float gain = NextGain(FGain, target, Linear, FRate, FRelease, FStepScale, FExactScale);
+    float gain;
+    if constexpr (Linear)
+        gain = LinearGain(target);
+    else
+        gain = NextGain(FGain, target, Linear, FRate, FRelease, FStepScale, FExactScale);
     FGain = gain;
     if (!Smoothing)
         return gain;
@@ -323,6 +341,49 @@ inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
     FX2 = FX1;
     FX1 = wide;
     return smoothed + 1.0f;
+}
+
+template <bool Linear, bool Smoothing>
+inline bool tLimiter::tStep<Linear, Smoothing>::FarFromMidpoint(double sum) noexcept
+{
+    // The 29 bits a float drops, against the pattern of the midpoint; the
+    // exponent (and the sign, above it) against the normal floats' range.
+    const uint64_t bits = std::bit_cast<uint64_t>(sum);
+    const uint64_t dropped = bits & ((uint64_t{1} << 29) - 1);
+    const uint64_t exponent = bits >> 52;
+    return dropped - (uint64_t{1} << 28) + 16 > 32 && exponent - (1023 - 125) <= 125 + 126;
+}
+
+template <bool Linear, bool Smoothing>
+inline float tLimiter::tStep<Linear, Smoothing>::LinearGain(float target) noexcept
+{
+    // NextGain's tests and results. A recovery step adds diff / steps to the
+    // gain and rounds the sum to a float; with the count as expected, the
+    // sum with diff x (1 / steps) instead (at most a few units of the sum
+    // away from the quotient's) rounds to the same float unless it lies by
+    // a midpoint, which is checked. So the recursion need not wait for the
+    // count and a division: those only confirm the sum, off its path.
+    const float gain = FGain;
+    if (target == gain)
+        return gain;
+    if (double(target) + 1e-6 < gain)
+        return target;
+    if (!(double(target) - 1e-6 > gain))
+        return gain;
+    const float diff = target - gain;
+    const double wide = double(diff);
+    const double quick = double(gain) + wide * FExpectedReciprocal;
+    const double steps = StepsOf(FExactScale ? wide * FStepScale : FRate * wide * FRelease);
+    double sum;
+    if (steps == FExpectedSteps && steps >= 1.0 && FarFromMidpoint(quick))
+        sum = quick;
+    else if (steps == 0.0)
+        return target;
+    else
+        sum = double(gain) + wide / steps;
+    FExpectedSteps = steps - 1.0;
+    FExpectedReciprocal = 1.0 / (FExpectedSteps >= 1.0 ? FExpectedSteps : 1.0);
+    return static_cast<float>(sum);
 }
 
 template <bool Linear, bool Smoothing>
