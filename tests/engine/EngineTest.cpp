@@ -41,6 +41,20 @@ struct TFixture
     tQuillorn fx;
 };
 
+// Spikes of 1e30 (either sign), a stretch of subnormals and one of signed
+// zeros, at fixed parts of the first span samples of x.
+void MarkStreamSpecials(std::vector<float>& x, size_t span)
+{
+    const auto at = [span](double part) { return static_cast<size_t>(part * double(span)); };
+    for (const double t : {0.15, 0.1501, 0.6, 0.95})
+        x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
+    for (size_t i = at(0.3); i < at(0.34); ++i)
+        x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
+               static_cast<float>(i % 7);
+    for (size_t i = at(0.4); i < at(0.5); ++i)
+        x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+}
+
 TEST(Engine, StartsWithPresetOneInTheParametersOnly)
 {
     tQuillorn fx;
@@ -146,16 +160,9 @@ TEST(Engine, TheLimiterInTheFilterPassGivesTheBitsOfItsOwnPass)
         std::vector<float> x = HarmonicTone(165.0, rate, total, 0.7);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] *= static_cast<float>(0.6 + 0.4 * std::sin(2.0 * Pi * 0.7 * double(i) / rate));
-        // Places by the part of the stream, the first 30000 samples, that
-        // both rates have.
-        const auto at = [](double part) { return static_cast<size_t>(part * 30000.0); };
-        for (const double t : {0.15, 0.1501, 0.6, 0.95})
-            x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
-        for (size_t i = at(0.3); i < at(0.34); ++i)
-            x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
-                   static_cast<float>(i % 7);
-        for (size_t i = at(0.4); i < at(0.5); ++i)
-            x[i] = i % 3 == 0 ? -0.0f : 0.0f;
+        // By the part of the stream, the first 30000 samples, that both
+        // rates have.
+        MarkStreamSpecials(x, 30000);
         std::vector<float> y = x;
 
         BuildFactoryPresets();
@@ -234,14 +241,8 @@ TEST(Engine, RunningAlongTheStreamGivesTheBitsOfTheFilledBlocks)
         std::vector<float> x = HarmonicTone(147.0, c.Rate, total, 0.6);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] *= static_cast<float>(0.5 + 0.5 * std::sin(2.0 * Pi * 0.9 * double(i) / c.Rate));
+        MarkStreamSpecials(x, static_cast<size_t>(total));
         const auto at = [&](double part) { return static_cast<size_t>(part * double(total)); };
-        for (const double t : {0.12, 0.1201, 0.7})
-            x[at(t)] = (at(t) % 2 != 0 ? -1.0f : 1.0f) * 1e30f;
-        for (size_t i = at(0.3); i < at(0.32); ++i)
-            x[i] = (i % 2 != 0 ? -1.0f : 1.0f) * std::numeric_limits<float>::denorm_min() *
-                   static_cast<float>(i % 5);
-        for (size_t i = at(0.4); i < at(0.42); ++i)
-            x[i] = i % 3 == 0 ? -0.0f : 0.0f;
         // While the spectral stage runs, which hands them on to the output
         // stage.
         for (size_t i = at(0.35); i < at(0.351); ++i)
