@@ -35,7 +35,7 @@ struct TVoice
     float Advance() noexcept
     {
         Phase += Increment;
-        if (Phase > 1.0f)
+        if (Phase > 1.0f) [[unlikely]]
             Phase -= 1.0f;
         return Phase;
     }
@@ -301,7 +301,7 @@ void tOscillatorPair::ProcessIn(float* out, const tControlPoint& a, const tContr
         for (int32_t i = 0; i < count; ++i)
         {
             const int32_t P = periods[i];
-            if (P > 0 && P != lastPeriod)
+            if (P > 0 && P != lastPeriod) [[unlikely]]
             {
                 lastPeriod = P;
                 o1.Increment = o1.Ratio / static_cast<float>(P);
