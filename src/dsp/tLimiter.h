@@ -105,7 +105,6 @@ public:
         // so that a sum within a few units of it rounds to the same float.
         static bool FarFromMidpoint(double sum) noexcept;
 
-    private:
         float FInputGain;
         float FThreshold;
         float FClipLevel;
@@ -313,9 +312,7 @@ inline float tLimiter::tStep<Linear, Smoothing>::Gain(float target) noexcept
         return gain;
     const float in = gain - 1.0f;
     const uint32_t inBits = std::bit_cast<uint32_t>(in);
-    // A settled smoother gives what running it would give, so FSettled may
-    // err towards false: the full test runs only when the input repeats
-    // (while the gain moves it never does), and a new input clears it.
+    // The rest test as AppliedGain runs it.
     const bool repeated = inBits == FSettledInput;
     if (FSettled && repeated)
         return static_cast<float>(FY1) + 1.0f;

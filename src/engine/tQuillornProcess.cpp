@@ -102,10 +102,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
             !along && snap.BlendOn && FLimiterInFilterPass.load(std::memory_order_relaxed);
         tLimiter limiter = FVocoderLimiter;
         const tSmartBuffer& highPassed = limitInPass ? FSynthBlock : FVocoderInput;
-        if (along)
-        {
-        }
-        else if (limitInPass)
+        if (limitInPass)
         {
             float* unlimited = FSynthBlock.Left();
             float* limited = FVocoderInput.Left();
@@ -115,7 +112,7 @@ void tQuillorn::ProcessPiece(tSmartBuffer& block) noexcept
                                                   limited, n, limit);
                         });
         }
-        else
+        else if (!along)
             tFilterLanes::Cascade(FInputHighPass, FInputLowPass, x, FVocoderInput.Left(), n);
 
         // 3. Frame layout.
