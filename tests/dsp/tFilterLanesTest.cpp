@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -31,6 +32,13 @@ bool SameHistory(const tFilter& f, const tFilter& g)
 {
     return SameBits(f.X1(), g.X1()) && SameBits(f.X2(), g.X2()) && SameBits(f.Y1(), g.Y1()) &&
            SameBits(f.Y2(), g.Y2());
+}
+
+// Non-finite state reset between blocks, as the engine does.
+void ResetBetweenBlocks(std::initializer_list<tFilter*> filters)
+{
+    for (tFilter* f : filters)
+        f->ResetIfNotFinite();
 }
 
 // A voice-like tone with 1e30 spikes, a stretch of subnormals, one of signed
@@ -93,13 +101,7 @@ TEST(tFilterLanes, CascadeGivesTheBitsOfTheSectionsInTurn)
             ASSERT_TRUE(SameHistory(second, plainSecond)) << "after sample " << at + n;
             at += static_cast<size_t>(n);
             if (k % 4 == 3)
-            {
-                // Between blocks, as the engine does.
-                first.ResetIfNotFinite();
-                second.ResetIfNotFinite();
-                plainFirst.ResetIfNotFinite();
-                plainSecond.ResetIfNotFinite();
-            }
+                ResetBetweenBlocks({&first, &second, &plainFirst, &plainSecond});
         }
     }
 }
@@ -151,10 +153,7 @@ TEST(tFilterLanes, CascadeWithAStepGivesTheBitsOfTheStepAfterwards)
             at += static_cast<size_t>(n);
             if (k % 4 == 3)
             {
-                first.ResetIfNotFinite();
-                second.ResetIfNotFinite();
-                plainFirst.ResetIfNotFinite();
-                plainSecond.ResetIfNotFinite();
+                ResetBetweenBlocks({&first, &second, &plainFirst, &plainSecond});
                 if (!std::isfinite(step.Sum))
                     step.Sum = plainStep.Sum = 0.0f;
             }

@@ -190,15 +190,48 @@ std::vector<float> AdversarialInput()
     return input;
 }
 
+// A limiter's settings: threshold, release time, smoothing cut-off, clip
+// level and the kind of release.
+struct TSettings
+{
+    float Threshold, Release, Cutoff, Clip;
+    bool Linear;
+};
+
+// AdversarialInput, then level steps of alternating sign (so that drops,
+// linear and logarithmic recoveries and the clipper all occur), -0, the
+// special value and a steady tail.
+std::vector<float> SteppedInput(float special)
+{
+    std::vector<float> input = AdversarialInput();
+    for (int32_t i = 0; i < 3000; ++i)
+        input.push_back((i & 1 ? -1.0f : 1.0f) * (i % 700 < 350 ? 0.05f : 0.75f));
+    input.push_back(-0.0f);
+    input.push_back(special);
+    input.insert(input.end(), 500, 0.1f);
+    return input;
+}
+
+// The gain and the smoother's history of a and b, bit for bit.
+::testing::AssertionResult SameState(const tLimiter& a, const tLimiter& b)
+{
+    const auto same = [](float p, float q)
+    { return std::bit_cast<uint32_t>(p) == std::bit_cast<uint32_t>(q); };
+    if (!same(a.Gain(), b.Gain()))
+        return ::testing::AssertionFailure() << "gains " << a.Gain() << " and " << b.Gain();
+    const tFilter& f = a.Smoother();
+    const tFilter& g = b.Smoother();
+    for (auto [p, q] : {std::pair{f.X1(), g.X1()}, std::pair{f.X2(), g.X2()},
+                        std::pair{f.Y1(), g.Y1()}, std::pair{f.Y2(), g.Y2()}})
+        if (!same(p, q))
+            return ::testing::AssertionFailure() << "smoother histories differ";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(tLimiter, SkippingASettledSmootherKeepsEveryBit)
 {
     const std::vector<float> input = AdversarialInput();
 
-    struct TSettings
-    {
-        float Threshold, Release, Cutoff, Clip;
-        bool Linear;
-    };
     const TSettings settings[] = {
         {0.7f, 0.025f, 40.0f, 1.0f, true},
         {0.4f, 0.05f, 100.0f, 0.5f, true},
@@ -298,20 +331,8 @@ TEST(tLimiter, ClipKneeDoesNotDependOnTheCallersRounding)
 
 TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
 {
-    // The sample input, with alternating signs and steps between levels, so
-    // that drops, linear and logarithmic recoveries and the clipper all occur.
-    std::vector<float> input = AdversarialInput();
-    for (int32_t i = 0; i < 3000; ++i)
-        input.push_back((i & 1 ? -1.0f : 1.0f) * (i % 700 < 350 ? 0.05f : 0.75f));
-    input.push_back(-0.0f);
-    input.push_back(std::numeric_limits<float>::infinity());
-    input.insert(input.end(), 500, 0.1f);
+    const std::vector<float> input = SteppedInput(std::numeric_limits<float>::infinity());
 
-    struct TSettings
-    {
-        float Threshold, Release, Cutoff, Clip;
-        bool Linear;
-    };
     const TSettings settings[] = {
         {0.4f, 0.05f, 100.0f, 0.5f, true}, {0.7f, 0.025f, 40.0f, 1.0f, true},
         {0.5f, 0.1f, 60.0f, 0.0f, false},  {0.3f, 0.01f, 0.0f, 0.6f, true},
@@ -338,13 +359,7 @@ TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
                             ASSERT_EQ(std::bit_cast<uint32_t>(y[n]),
                                       std::bit_cast<uint32_t>(single.Process(inputGain * input[n])))
                                 << "sample " << n;
-                        ASSERT_EQ(std::bit_cast<uint32_t>(block.Gain()),
-                                  std::bit_cast<uint32_t>(single.Gain()));
-                        const tFilter& a = block.Smoother();
-                        const tFilter& b = single.Smoother();
-                        for (auto [p, q] : {std::pair{a.X1(), b.X1()}, std::pair{a.X2(), b.X2()},
-                                            std::pair{a.Y1(), b.Y1()}, std::pair{a.Y2(), b.Y2()}})
-                            ASSERT_EQ(std::bit_cast<uint32_t>(p), std::bit_cast<uint32_t>(q));
+                        ASSERT_TRUE(SameState(block, single));
                         block.ResetIfNotFinite();
                         single.ResetIfNotFinite();
                     }
@@ -353,18 +368,8 @@ TEST(tLimiter, BlockProcessGivesTheBitsOfOneSampleAtATime)
 
 TEST(tLimiter, ItsStepInACallersLoopGivesTheBitsOfTheBlockForm)
 {
-    std::vector<float> input = AdversarialInput();
-    for (int32_t i = 0; i < 3000; ++i)
-        input.push_back((i & 1 ? -1.0f : 1.0f) * (i % 700 < 350 ? 0.05f : 0.75f));
-    input.push_back(-0.0f);
-    input.push_back(-1e30f);
-    input.insert(input.end(), 500, 0.1f);
+    const std::vector<float> input = SteppedInput(-1e30f);
 
-    struct TSettings
-    {
-        float Threshold, Release, Cutoff, Clip;
-        bool Linear;
-    };
     // The vocoder's limiter first; then every kind of release and smoothing,
     // and a release so long that the step count saturates.
     const TSettings settings[] = {
@@ -395,13 +400,7 @@ TEST(tLimiter, ItsStepInACallersLoopGivesTheBitsOfTheBlockForm)
                 for (size_t n = start; n < start + count; ++n)
                     ASSERT_EQ(std::bit_cast<uint32_t>(z[n]), std::bit_cast<uint32_t>(y[n]))
                         << "sample " << n;
-                ASSERT_EQ(std::bit_cast<uint32_t>(run.Gain()),
-                          std::bit_cast<uint32_t>(block.Gain()));
-                const tFilter& a = run.Smoother();
-                const tFilter& b = block.Smoother();
-                for (auto [p, q] : {std::pair{a.X1(), b.X1()}, std::pair{a.X2(), b.X2()},
-                                    std::pair{a.Y1(), b.Y1()}, std::pair{a.Y2(), b.Y2()}})
-                    ASSERT_EQ(std::bit_cast<uint32_t>(p), std::bit_cast<uint32_t>(q));
+                ASSERT_TRUE(SameState(run, block));
                 run.ResetIfNotFinite();
                 block.ResetIfNotFinite();
                 start += count;
